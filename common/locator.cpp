@@ -1,0 +1,208 @@
+#include "common/locator.h"
+
+#include <cmath>
+
+#include "common/fixed_text.h"
+
+namespace {
+
+// The constants as the logbook has always held them (single-precision values
+// widened to double); distances depend on them to the last kilometre.
+constexpr double kHomeFactor = 0.0174532;
+constexpr double kFactor = 0.01745319925248623;
+constexpr double kPi = 3.1415929794311523;
+constexpr double kHalfPi = 1.570796012878418;
+constexpr double kTwoPi = 6.283185005187988;
+
+// Ellipsoid terms of the mean radius along the path, and of the antipodal correction.
+constexpr double kMeridianMean = 6367.51942915523;
+constexpr double kMeridianAmp = 32.0776529963978;
+constexpr double kNormalMean = 6388.86860943519;
+constexpr double kNormalAmp = 10.7284727164397;
+constexpr double kAntipodalStart = 3.13113038701301;
+constexpr double kAntipodalScale = 0.000109465806878287;
+constexpr double kEquatorRadius = 6378.14013671875;
+constexpr double kRadiusSpan = 10.6207075635184;
+
+bool in(char c, char lo, char hi) { return c >= lo && c <= hi; }
+
+bool is_ww_text(std::string_view t) {
+  return t.size() == 6 && in(t[0], 'A', 'R') && in(t[1], 'A', 'R') && in(t[2], '0', '9') &&
+         in(t[3], '0', '9') && in(t[4], 'A', 'X') && in(t[5], 'A', 'X');
+}
+
+// Squares are numbered 01..80; "00" does not exist and would land a square
+// row north of the big square, so it is refused with the numbers above 80.
+bool is_qra_text(std::string_view t) {
+  if (t.size() != 6 || !in(t[0], '1', '4') || !in(t[1], 'A', 'Z') || !in(t[2], 'A', 'Z') ||
+      !in(t[3], '0', '8') || !in(t[4], '0', '9') || !in(t[5], 'A', 'J') || t[5] == 'I')
+    return false;
+  int number = (t[3] - '0') * 10 + (t[4] - '0');
+  return number >= 1 && number < 81;
+}
+
+// Stored or typed locator as 6 characters: trailing blanks dropped, a square
+// extended to its centre sub-square MM. Empty when it cannot be a locator.
+std::string six_chars(std::string_view text, bool* square = nullptr) {
+  std::string t = fixed::rtrim(text);
+  if (square) *square = t.size() == 4;
+  if (t.size() == 4) t += "MM";
+  if (t.size() < 6) t.clear();
+  return t;
+}
+
+// Sub-square centre of a 6-character locator, scaled by `factor`.
+HomePosition centre(std::string_view t, double factor) {
+  auto c = [&](int i) { return static_cast<int>(static_cast<unsigned char>(t[i])); };
+  return {((c(0) * 20 + c(2) * 2 - 1576) + (c(4) - 64.5) / 12) * factor,
+          ((c(1) * 10 + c(3) - 788) + (c(5) - 64.5) / 24) * factor};
+}
+
+double acos_fixed(double x) {
+  if (x >= 1) return 0;
+  if (x <= -1) return kPi;
+  return kHalfPi - std::atan(x / std::sqrt(1 - x * x));
+}
+
+}  // namespace
+
+HomePosition set_home_position(std::string_view locator6) {
+  std::string t = six_chars(locator6);
+  if (t.empty()) return {};
+  return centre(t, kHomeFactor);
+}
+
+std::string convert_qra_locator(std::string_view qra6) {
+  if (!is_qra_text(qra6)) return {};
+  int q = qra6[1] - 65;
+  int r = qra6[2] - 64;
+  int tens = qra6[3] - '0';
+  int units = qra6[4] - '0';
+  int s = qra6[5] - 64;  // A = 1 ... J = 10
+  if (units == 0) {
+    units = 10;
+    tens = tens - 1;
+  }
+  char area = qra6[0];
+  if (area == '1' || area == '4') q = q - 26;
+  if (area == '3' || area == '4') r = r - 26;
+  // Column from west and row from north in the 3 x 3 layout H A B / G J C / F E D.
+  int col = "1222100001"[s - 1] - '0';
+  int row = "0012221001"[s - 1] - '0';
+
+  double lat = r - tens / 8.0 - row / 24.0 - 0.020833000540733337 + 40;
+  double lon = 2 * q + units / 5.0 + col / 15.0 - 0.16899999976158142;
+
+  std::string out(6, ' ');
+  double lon_int = std::floor(lon);
+  double lonmin = (lon - lon_int) * 60;
+  double n = lon_int + 180 + lonmin / 60;
+  double n20 = std::floor(n / 20);
+  out[0] = static_cast<char>(n20 + 65);
+  out[2] = static_cast<char>(std::floor((n - 20 * n20) / 2) + 48);
+  // Minutes east of the square's even meridian. lonmin is never negative
+  // (floor) and never 0 for a checked text, so the odd degree simply adds 60.
+  double m = lonmin;
+  if (static_cast<long>(std::floor(n)) % 2 != 0) m = lonmin + 60;
+  out[4] = static_cast<char>(std::nearbyint(m / 5.070000171661377 + 65));
+
+  double lat_int = std::floor(lat);
+  double latmin = (lat - lat_int) * 60;
+  double e = lat_int + 90 + latmin / 60;
+  double e10 = std::floor(e / 10);
+  out[1] = static_cast<char>(e10 + 65);
+  out[3] = static_cast<char>(std::floor(e - 10 * e10) + 48);
+  double m2 = latmin;
+  if (m2 <= 0) m2 = m2 + 60;
+  out[5] = static_cast<char>(std::floor(m2 / 2.5) + 65);
+  return out;
+}
+
+std::optional<std::string> check_locator_text(std::string_view text) {
+  std::string t = fixed::rtrim(text);
+  if (!t.empty() && in(t[0], '1', '4') && (t.size() == 3 || t.size() == 6)) {
+    bool short_form = t.size() == 3;
+    if (short_form) t += "35E";  // middle of the big square
+    if (!is_qra_text(t)) return std::nullopt;
+    std::string ww = convert_qra_locator(t);
+    if (short_form) ww.resize(4);
+    return ww;
+  }
+  bool short_form = t.size() == 4;
+  if (short_form) t += "MM";
+  if (!is_ww_text(t)) return std::nullopt;
+  if (short_form) t.resize(4);
+  return t;
+}
+
+Qrb compute_qrb(const HomePosition& home, std::string_view own_locator, std::string_view locator,
+                int qtf_in, int points_in) {
+  bool square = false;
+  std::string t = six_chars(locator, &square);
+  if (t.empty() || t[0] == '-') return {0, qtf_in, points_in};
+  if (!square && qtf_in != 9999 && t == fixed::rtrim(own_locator)) return {1, 0, 1};
+
+  HomePosition target = centre(t, kFactor);
+  double lon2 = target.home_lon, lat2 = target.home_lat;
+  double dlon = lon2 - home.home_lon;
+
+  double s1 = std::sin(home.home_lat), s2 = std::sin(lat2);
+  double c1 = std::cos(home.home_lat), c2 = std::cos(lat2);
+  double cd = std::cos(dlon);
+
+  double x = s1 * s2 + c1 * c2 * cd;
+  double d = acos_fixed(x);
+  double ca = 0;
+  if (std::fabs(x) < 1) ca = (s2 * c1 - c2 * s1 * cd) / std::sqrt(1 - x * x);
+  double az = acos_fixed(ca);
+
+  // Mean radius of curvature along the path, sampled at 1/8, 3/8, 5/8, 7/8.
+  double t_arc = -d / 8;
+  double acc = 0;
+  for (int k = 0; k < 4; ++k) {
+    t_arc = t_arc + d / 4;
+    double xk = std::cos(t_arc) * s1 + std::sin(t_arc) * c1 * ca;
+    double col = acos_fixed(xk);
+    double y = 0;
+    if (col != 0) y = std::sin(az) / std::sin(col) * c1;
+    double ak = y * kHalfPi;
+    if (std::fabs(y) < 1) ak = std::atan(y / std::sqrt(1 - y * y));
+    double k2 = std::cos(2 * col);
+    double mer = k2 * kMeridianAmp + kMeridianMean;
+    double nor = k2 * kNormalAmp + kNormalMean;
+    acc = (mer + nor) / 2 + acc + (mer - nor) * std::cos(2 * ak) / 2;
+  }
+  double radius = acc / 4;
+
+  double corr = 0;
+  if (d > kAntipodalStart)
+    corr = (radius - kMeridianMean) * ((d - kAntipodalStart) * (d - kAntipodalStart)) / kAntipodalScale;
+  double sw = std::sin((kEquatorRadius - radius) * kPi / kRadiusSpan);
+  double lim = (1 - sw * 0.014000000432133675) * kAntipodalStart;
+  if (d > lim)
+    corr = corr + std::sin(std::sqrt((kPi - d) / (kPi - lim)) * kPi) * sw * 1.7999999523162842;
+
+  double dist = (radius - corr) * d;
+
+  if (dist < 0.5 || dist > 20003.5)
+    az = 0;
+  else if ((kPi - std::fabs(dlon)) * dlon < 0)
+    az = kTwoPi - az;  // target to the west
+
+  int qrb = static_cast<int>(std::floor(dist + 0.5));
+  int qtf = static_cast<int>(std::floor(az / kFactor + 0.5));
+  return {qrb, qtf, marathona_points(qrb)};
+}
+
+int marathona_points(int qrb_km) {
+  if (qrb_km < 26) return 1;
+  if (qrb_km <= 100) return 2;
+  if (qrb_km <= 200) return 4;
+  if (qrb_km <= 300) return 8;
+  if (qrb_km <= 400) return 16;
+  if (qrb_km <= 500) return 32;
+  if (qrb_km <= 600) return 64;
+  if (qrb_km <= 800) return 125;
+  if (qrb_km <= 1000) return 150;
+  return 200;
+}

@@ -1,0 +1,238 @@
+#include "common/prefix_table.h"
+
+#include "common/fixed_text.h"
+#include "common/qso_record.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A YYMMDD date as a number that orders across the century: years 00-49 are
+// taken as 2000-2049, 50-99 as 1950-1999. 0 (no date) stays 0.
+int64_t date_key(int32_t yymmdd) {
+  if (yymmdd <= 0) return 0;
+  const int yy = (yymmdd / 10000) % 100;
+  return (yy < 50 ? 20000000LL : 19000000LL) + yymmdd;
+}
+
+template <class Entry>
+std::vector<Entry> read_records(const fs::path& path, std::vector<std::string>* warnings, IoError* error) {
+  std::vector<Entry> out;
+  ReadResult r = read_file(path);
+  if (r.missing) {
+    if (warnings) warnings->push_back(path.filename().string() + " non trovato: tabella vuota");
+    return out;
+  }
+  if (r.error) {
+    if (error) *error = r.error;
+    return out;
+  }
+  const size_t count = r.bytes.size() / Entry::kSize;
+  if (const size_t rest = r.bytes.size() % Entry::kSize; rest != 0 && warnings)
+    warnings->push_back(path.filename().string() + ": ultimo record incompleto (" + std::to_string(rest) +
+                        " byte) ignorato");
+  out.reserve(count);
+  const auto* p = reinterpret_cast<const uint8_t*>(r.bytes.data());
+  for (size_t i = 0; i < count; ++i) out.push_back(Entry::from_bytes(p + i * Entry::kSize));
+  return out;
+}
+
+template <class Entry>
+IoError write_records(const fs::path& path, const std::vector<Entry>& entries) {
+  std::string bytes;
+  bytes.reserve(entries.size() * Entry::kSize);
+  for (const auto& e : entries) {
+    auto b = e.to_bytes();
+    bytes.append(reinterpret_cast<const char*>(b.data()), b.size());
+  }
+  return write_file_atomic(path, bytes);
+}
+
+}  // namespace
+
+PrefixEntry::Bytes PrefixEntry::to_bytes() const {
+  Bytes b{};
+  fixed::put_field(b.data(), prefix);
+  fixed::put_i16(b.data() + 10, country_no);
+  fixed::put_i16(b.data() + 12, old_country_no);
+  fixed::put_i32(b.data() + 14, old_until_date);
+  return b;
+}
+
+PrefixEntry PrefixEntry::from_bytes(const uint8_t* p) {
+  PrefixEntry e;
+  fixed::get_field(e.prefix, p);
+  e.country_no = fixed::get_i16(p + 10);
+  e.old_country_no = fixed::get_i16(p + 12);
+  e.old_until_date = fixed::get_i32(p + 14);
+  return e;
+}
+
+bool PrefixEntry::deleted() const { return fixed::raw(prefix) == "----------"; }
+
+CountryEntry::Bytes CountryEntry::to_bytes() const {
+  Bytes b{};
+  fixed::put_field(b.data(), primary_prefix);
+  fixed::put_i16(b.data() + 4, country_number);
+  fixed::put_field(b.data() + 6, country_name);
+  fixed::put_field(b.data() + 26, continent);
+  b[28] = static_cast<uint8_t>(status);
+  return b;
+}
+
+CountryEntry CountryEntry::from_bytes(const uint8_t* p) {
+  CountryEntry e;
+  fixed::get_field(e.primary_prefix, p);
+  e.country_number = fixed::get_i16(p + 4);
+  fixed::get_field(e.country_name, p + 6);
+  fixed::get_field(e.continent, p + 26);
+  e.status = static_cast<char>(p[28]);
+  return e;
+}
+
+int prefix_hash(std::string_view prefix) {
+  size_t n = prefix.size();
+  while (n > 0 && prefix[n - 1] == ' ') --n;
+  if (n == 0) return 0;
+  const int first = static_cast<uint8_t>(prefix[0]) - 32;
+  int h = first * first;
+  for (size_t i = 1; i < n; ++i) h += static_cast<uint8_t>(prefix[i]);
+  return h;
+}
+
+// --- PrefixTable -----------------------------------------------------------
+
+PrefixTable::PrefixTable() { clear(); }
+
+void PrefixTable::clear() {
+  slots_.assign(kNominalSlots, Slot{});
+  next_free_ = kHomeSlots;
+  count_ = 0;
+}
+
+int PrefixTable::home_slot(std::string_view prefix) {
+  const int h = prefix_hash(prefix);
+  return h < kHomeSlots ? h : h % kHomeSlots;
+}
+
+void PrefixTable::add(const PrefixEntry& entry) {
+  ++count_;
+  int s = home_slot(fixed::text(entry.prefix));
+  if (!slots_[s].used) {
+    slots_[s].entry = entry;
+    slots_[s].used = true;
+    return;
+  }
+  while (slots_[s].next != 0) s = slots_[s].next;
+  if (next_free_ >= static_cast<int>(slots_.size())) slots_.resize(slots_.size() + slots_.size() / 2);
+  Slot& slot = slots_[next_free_];
+  slot.entry = entry;
+  slot.used = true;
+  slots_[s].next = next_free_++;
+}
+
+const PrefixEntry* PrefixTable::find(std::string_view prefix) const {
+  for (int s = home_slot(prefix);; s = slots_[s].next) {
+    const Slot& slot = slots_[s];
+    if (slot.used && fixed::text(slot.entry.prefix) == prefix) return &slot.entry;
+    if (slot.next == 0) return nullptr;
+  }
+}
+
+// --- CountryTable ----------------------------------------------------------
+
+std::string CountryTable::assign(std::vector<CountryEntry> records, std::vector<std::string>* warnings) {
+  records_ = std::move(records);
+  const int count = record_count();
+  index_.assign(count + 1, -1);
+  std::string bad;
+  for (int i = 0; i < count; ++i) {
+    const int c = records_[i].country_number;
+    if (c < 1 || c > count || c > kMaxCountries) {
+      if (!bad.empty()) bad += ", ";
+      bad += std::to_string(c) + " (record " + std::to_string(i + 1) + ")";
+      continue;
+    }
+    if (index_[c] >= 0 && warnings)
+      warnings->push_back("paesi.dat: il paese n. " + std::to_string(c) + " compare più volte (record " +
+                          std::to_string(index_[c] + 1) + " e " + std::to_string(i + 1) + ")");
+    index_[c] = i;
+  }
+  if (bad.empty()) return bad;
+  return "paesi.dat: numeri di paese fuori da 1.." + std::to_string(std::min(count, kMaxCountries)) + ": " + bad;
+}
+
+const CountryEntry* CountryTable::find(int c) const {
+  if (c < 0 || c >= static_cast<int>(index_.size()) || index_[c] < 0) return nullptr;
+  return &records_[index_[c]];
+}
+
+std::string CountryTable::primary_prefix(int c) const {
+  const CountryEntry* e = find(c);
+  return e ? fixed::text(e->primary_prefix) : std::string();
+}
+
+std::string CountryTable::name(int c) const {
+  const CountryEntry* e = find(c);
+  return e ? fixed::text(e->country_name) : std::string();
+}
+
+std::string CountryTable::continent(int c) const {
+  const CountryEntry* e = find(c);
+  return e ? fixed::text(e->continent) : std::string();
+}
+
+char CountryTable::status(int c) const {
+  const CountryEntry* e = find(c);
+  return e ? e->status : ' ';
+}
+
+// --- Lookup ----------------------------------------------------------------
+
+int find_country(const PrefixTable& table, std::string_view callsign, std::string_view dd_mm_yy,
+                 int unchanged_value) {
+  const std::string call = fixed::rtrim(callsign);
+  if (call.empty()) return unchanged_value;
+  if (call.size() >= 2 && call[0] == 'M' && call[1] == 'M') return 0;
+  for (size_t n = call.size(); n >= 1; --n) {
+    const PrefixEntry* e = table.find(std::string_view(call).substr(0, n));
+    if (!e) continue;
+    if (e->old_country_no == 0) return e->country_no;
+    if (e->old_until_date <= 0) return e->country_no;  // a change with no date: never before today
+    return date_key(e->old_until_date) >= date_key(date_to_yymmdd(dd_mm_yy)) ? e->old_country_no
+                                                                              : e->country_no;
+  }
+  return -1;
+}
+
+// --- Files -----------------------------------------------------------------
+
+std::vector<PrefixEntry> read_prefix_file(const fs::path& path, std::vector<std::string>* warnings,
+                                          IoError* error) {
+  return read_records<PrefixEntry>(path, warnings, error);
+}
+
+std::vector<CountryEntry> read_country_file(const fs::path& path, std::vector<std::string>* warnings,
+                                            IoError* error) {
+  return read_records<CountryEntry>(path, warnings, error);
+}
+
+IoError write_prefix_file(const fs::path& path, const std::vector<PrefixEntry>& entries) {
+  return write_records(path, entries);
+}
+
+IoError write_country_file(const fs::path& path, const std::vector<CountryEntry>& entries) {
+  return write_records(path, entries);
+}
+
+PrefixTablesLoad load_prefix_tables(const fs::path& dir) {
+  PrefixTablesLoad load;
+  IoError prefix_error, country_error;
+  for (const auto& e : read_prefix_file(station_file(dir, kPrefixFileName), &load.warnings, &prefix_error))
+    load.prefixes.add(e);
+  auto countries = read_country_file(station_file(dir, kCountryFileName), &load.warnings, &country_error);
+  load.error = load.countries.assign(std::move(countries), &load.warnings);
+  for (const IoError& e : {prefix_error, country_error})
+    if (e) load.error = load.error.empty() ? *e : load.error + "; " + *e;
+  return load;
+}

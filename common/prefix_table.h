@@ -1,0 +1,144 @@
+// The prefix and country tables: prefissi.dat (18-byte PrefixEntry records)
+// and paesi.dat (29-byte CountryEntry records), their in-memory forms and the
+// callsign-to-country lookup shared by the logbook and the converter.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/station_files.h"
+
+inline constexpr const char* kPrefixFileName = "prefissi.dat";
+inline constexpr const char* kCountryFileName = "paesi.dat";
+
+struct PrefixEntry {
+  static constexpr int kSize = 18;
+  std::array<char, 10> prefix{};  // blank-padded; "----------" when deleted
+  int16_t country_no = 0;
+  int16_t old_country_no = 0;     // country before a change; 0 = none
+  int32_t old_until_date = 0;     // YYMMDD, last day of old_country_no; 0 = none
+
+  using Bytes = std::array<uint8_t, kSize>;
+  Bytes to_bytes() const;
+  static PrefixEntry from_bytes(const uint8_t* p);
+  bool deleted() const;
+  bool operator==(const PrefixEntry&) const = default;
+};
+
+struct CountryEntry {
+  static constexpr int kSize = 29;
+  std::array<char, 4> primary_prefix{};
+  int16_t country_number = 0;     // 1..number of records, at most 400
+  std::array<char, 20> country_name{};
+  std::array<char, 2> continent{};
+  char status = ' ';              // 'V' valid; anything else deleted
+
+  using Bytes = std::array<uint8_t, kSize>;
+  Bytes to_bytes() const;
+  static CountryEntry from_bytes(const uint8_t* p);
+  bool valid() const { return status == 'V'; }
+  bool operator==(const CountryEntry&) const = default;
+};
+
+// (code of the first character - 32) squared plus the codes of the others,
+// trailing blanks removed; 0 for an empty text.
+int prefix_hash(std::string_view prefix);
+
+// The hashed prefix table: slots 0..4000 addressed by hash, then an overflow
+// area filled in order from slot 4001 and chained from the home slot. The
+// overflow area grows as needed instead of stopping at 2000 entries, and a
+// hash beyond the home area (only texts of 9 or more characters, or with
+// codes above "Z") is folded into it; neither changes any lookup result.
+class PrefixTable {
+ public:
+  static constexpr int kHomeSlots = 4001;
+  static constexpr int kNominalSlots = 6001;
+
+  struct Slot {
+    PrefixEntry entry;
+    int32_t next = 0;  // following slot of the chain, 0 = end
+    bool used = false;
+  };
+
+  PrefixTable();
+  void clear();
+  // Stores an entry as the loader does: in its home slot, or at the end of
+  // the home slot's chain. Entries with the same text are all kept; the one
+  // added first is the one found.
+  void add(const PrefixEntry& entry);
+  // The first entry added whose text (trailing blanks removed) is prefix.
+  const PrefixEntry* find(std::string_view prefix) const;
+
+  int size() const { return count_; }
+  // Overflow slots taken (more than 2000 once the area has grown).
+  int overflow_used() const { return next_free_ - kHomeSlots; }
+  const std::vector<Slot>& slots() const { return slots_; }
+  // Home slot of a text.
+  static int home_slot(std::string_view prefix);
+
+ private:
+  std::vector<Slot> slots_;
+  int next_free_ = kHomeSlots;
+  int count_ = 0;
+};
+
+// The country table, indexed by country number 0..number of records.
+class CountryTable {
+ public:
+  CountryTable() = default;
+  // Records in file order; entries are placed at their country_number (a
+  // later record with the same number wins, with a warning). Numbers outside
+  // 1..records or above 400 are left out and named in the returned message
+  // (empty when all fit).
+  std::string assign(std::vector<CountryEntry> records, std::vector<std::string>* warnings = nullptr);
+
+  int record_count() const { return static_cast<int>(records_.size()); }
+  // The entry of country c, or nullptr when no record carries that number.
+  const CountryEntry* find(int c) const;
+  // Field texts of country c with trailing blanks removed ("" when none).
+  std::string primary_prefix(int c) const;
+  std::string name(int c) const;
+  std::string continent(int c) const;
+  char status(int c) const;
+  // The records in file order (order of primary prefix), for the picker.
+  const std::vector<CountryEntry>& records() const { return records_; }
+
+ private:
+  std::vector<CountryEntry> records_;
+  std::vector<int> index_;  // country number -> position in records_, -1 none
+};
+
+// Country of a callsign on a date DD.MM.YY: unchanged_value for an empty
+// callsign; 0 for one beginning with "MM"; the longest leading part found in
+// the table, with the entry's old country while the date is not after its
+// old_until_date; -1 when nothing matches. Two-digit years are compared
+// within one window (00-49 are 2000-2049, 50-99 are 1950-1999), so a change
+// dated in the 1990s does not apply to QSOs of the 2000s.
+int find_country(const PrefixTable& table, std::string_view callsign, std::string_view dd_mm_yy,
+                 int unchanged_value);
+
+struct PrefixTablesLoad {
+  PrefixTable prefixes;
+  CountryTable countries;
+  std::vector<std::string> warnings;  // missing files, truncated last records
+  std::string error;                  // bad country numbers: the tables are not to be trusted
+  bool ok() const { return error.empty(); }
+};
+
+// Loads prefissi.dat and paesi.dat from dir. A missing file gives an empty
+// table (and a warning); no file is created. A truncated last record is
+// ignored with a warning.
+PrefixTablesLoad load_prefix_tables(const std::filesystem::path& dir);
+
+// Whole-file readers and writers of the two tables (records in file order).
+// Readers report a missing file as an empty list; a read error goes to
+// error. Writers replace the file atomically.
+std::vector<PrefixEntry> read_prefix_file(const std::filesystem::path& path, std::vector<std::string>* warnings = nullptr,
+                                          IoError* error = nullptr);
+std::vector<CountryEntry> read_country_file(const std::filesystem::path& path, std::vector<std::string>* warnings = nullptr,
+                                            IoError* error = nullptr);
+IoError write_prefix_file(const std::filesystem::path& path, const std::vector<PrefixEntry>& entries);
+IoError write_country_file(const std::filesystem::path& path, const std::vector<CountryEntry>& entries);

@@ -1,0 +1,89 @@
+// Files of the station directory: name resolution with the letter-case
+// fallback of files copied from DOS disks, whole-file and fixed-record I/O
+// opened for each operation, and atomic replacement of a file.
+//
+// Every call goes through a FileSystem seam, so tests can inject short
+// writes and a full disk. Failures come back as values, never silently:
+// IoError is nullopt on success, else a message naming the file.
+#pragma once
+#include <sys/types.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+using IoError = std::optional<std::string>;
+
+// dir/name when that file exists; otherwise an existing file of dir whose
+// name differs only in letter case (PROVA.LOG for PROVA.log), the first in
+// name order; otherwise dir/name (the name a new file gets).
+std::filesystem::path station_file(const std::filesystem::path& dir, std::string_view name);
+
+// Length of a file, nullopt when it does not exist (or is not a file).
+std::optional<uint64_t> file_length(const std::filesystem::path& path);
+
+struct ReadResult {
+  std::string bytes;
+  bool missing = false;  // the file does not exist (not an error by itself)
+  IoError error;         // set when the file exists but could not be read
+};
+
+// The whole file.
+ReadResult read_file(const std::filesystem::path& path);
+// Up to size bytes from offset; fewer at the end of the file.
+ReadResult read_at(const std::filesystem::path& path, uint64_t offset, size_t size);
+
+struct WriteOptions {
+  bool create = true;  // create the file when missing
+  bool sync = true;    // fsync before closing
+};
+// Writes all of bytes at offset. When the write fails part-way and it was
+// extending the file, the file is cut back to its old length, so a full disk
+// never leaves half a record at the end.
+IoError write_at(const std::filesystem::path& path, uint64_t offset, std::string_view bytes,
+                 WriteOptions options = {});
+
+// Record n (from 1) of size k: reads/writes bytes (n-1)*k .. n*k-1.
+ReadResult read_record(const std::filesystem::path& path, int n, int k);
+IoError write_record(const std::filesystem::path& path, int n, int k, std::string_view bytes,
+                     WriteOptions options = {});
+
+// Replaces path with bytes: a temporary file in the same directory is
+// written, flushed and renamed over it, so a crash leaves the old or the new
+// file, never neither. On failure the old file is untouched.
+IoError write_file_atomic(const std::filesystem::path& path, std::string_view bytes);
+
+// Removes a file; a missing file is no error.
+IoError remove_file(const std::filesystem::path& path);
+
+// The system calls under the functions above. The default forwards to POSIX;
+// tests derive from it and override what they want to fail.
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+  virtual int open(const char* path, int flags, mode_t mode);
+  virtual ssize_t pread(int fd, void* buf, size_t n, off_t offset);
+  virtual ssize_t pwrite(int fd, const void* buf, size_t n, off_t offset);
+  virtual int fsync(int fd);
+  virtual int ftruncate(int fd, off_t length);
+  virtual int close(int fd);
+  virtual int rename(const char* from, const char* to);
+  virtual int unlink(const char* path);
+};
+
+// The FileSystem in use (the POSIX one unless a test installed another).
+FileSystem& file_system();
+
+// Installs fs for the lifetime of the guard.
+class ScopedFileSystem {
+ public:
+  explicit ScopedFileSystem(FileSystem* fs);
+  ~ScopedFileSystem();
+  ScopedFileSystem(const ScopedFileSystem&) = delete;
+  ScopedFileSystem& operator=(const ScopedFileSystem&) = delete;
+
+ private:
+  FileSystem* previous_;
+};

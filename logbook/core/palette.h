@@ -1,0 +1,34 @@
+// The colour palette: 17 named entries and four extra attributes, valued for
+// colour or monochrome screens from the configured video mode.
+#pragma once
+#include <array>
+#include <cstdint>
+
+enum Colour : int {
+  kBlack = 0, kBlue, kGreen, kCyan, kRed, kMagenta, kBrown, kWhite, kGrey, kLightBlue,
+  kLightGreen, kLightCyan, kLightRed, kLightMagenta, kYellow, kBrightWhite, kBlinkBlack
+};
+
+struct Palette {
+  bool colour = false;
+  std::array<int, 17> entry{};
+  int alert = 31;        // blinking bright white
+  int shadow_step = 7;   // used by open_window
+  int key_bg = 0;        // background of MenuBar keys and " ESC per uscire "
+
+  static Palette for_mode(char video_mode);
+
+  // Screen attribute of palette entries fg (0-16) on bg (0-7); foreground
+  // values 16-31 blink.
+  uint8_t attr(int fg, int bg) const { return make_attr(entry[fg], entry[bg]); }
+  // The alert colour on a background entry.
+  uint8_t alert_on(int bg) const { return make_attr(alert, entry[bg]); }
+  // Bright white on the key background.
+  uint8_t key_label() const { return make_attr(entry[kBrightWhite], key_bg); }
+  // Black on white, the MenuBar text.
+  uint8_t menu_text() const { return make_attr(0, 7); }
+
+  static uint8_t make_attr(int fg_value, int bg_value) {
+    return static_cast<uint8_t>((fg_value & 0x0F) | ((bg_value & 0x07) << 4) | (fg_value >= 16 ? 0x80 : 0));
+  }
+};

@@ -1,0 +1,503 @@
+#include "logbook/core/rivanto.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+#include "common/cp437.h"
+#include "common/fixed_text.h"
+#include "common/station_files.h"
+#include "logbook/core/config.h"
+#include "logbook/core/log_ops.h"
+#include "logbook/core/tables.h"
+#include "logbook/core/ui.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The program name in large letters, 4 rows of full blocks; the drop shadow
+// is drawn below and to the right of them.
+constexpr const char* kBigName[4] = {
+    "#######  ##  ##    ##   ####   ###   ##  ########   ######",
+    "##   ##  ##  ##    ##  ##  ##  ####  ##     ##     ##    ##",
+    "######   ##   ##  ##   ######  ## ## ##     ##     ##    ##",
+    "##   ##  ##    ####    ##  ##  ##   ###     ##      ######",
+};
+
+void draw_big_name(AppState& st) {
+  const int top = 4, left = 9;
+  TextScreen& s = st.screen();
+  const uint8_t white = st.palette.attr(kWhite, kBlue);
+  const uint8_t shade = st.palette.attr(kBlack, kBlue);
+  auto filled = [&](int r, int c) {
+    if (r < 0 || r > 3 || c < 0) return false;
+    std::string_view line = kBigName[r];
+    return c < static_cast<int>(line.size()) && line[static_cast<size_t>(c)] == '#';
+  };
+  for (int r = 0; r <= 4; ++r)
+    for (int c = 0; c < 62; ++c) {
+      if (filled(r, c)) {
+        s.put(top + r, left + c, 219, white);  // █
+      } else if (filled(r - 1, c - 1)) {
+        s.put(top + r, left + c, r == 4 ? 223 : 219, shade);  // ▀ under the last row, █ beside
+      }
+    }
+}
+
+std::string frame_line(std::string_view l, std::string_view fill, std::string_view r) {
+  std::string s(l);
+  for (int k = 0; k < 78; ++k) s += fill;
+  return s + std::string(r);
+}
+
+// Name with its first letter in capitals and the rest in lower case.
+std::string first_upper(std::string_view name) {
+  std::string out(name);
+  for (size_t i = 0; i < out.size(); ++i)
+    if (i > 0 && out[i] >= 'A' && out[i] <= 'Z') out[i] = static_cast<char>(out[i] + 32);
+  return out;
+}
+
+void clear_white_on_black(AppState& st) {
+  st.screen().clear(Palette::make_attr(7, 0));
+  st.colour = Palette::make_attr(7, 0);
+}
+
+// Sends the disconnect sequence when the operator leaves with the link up.
+// Returns false when the menu must be shown again (ESC or a device abort).
+enum class LinkChoice { kKept, kDisconnected, kBack };
+LinkChoice ask_disconnect(AppState& st, int base_row, int top, int left, int bottom, int right) {
+  put(st, base_row, 29, "Sei connesso a ");
+  put_raw(st, base_row, 44, st.packet.linked_call);
+  put(st, base_row + 2, 29, "Vuoi disconnettere (S/N)?");
+  answer_marker(st, base_row + 2, 55);
+  for (int i = 0; i < 4; ++i) beep(st);
+  YesNo a = ask_yes_no(st);
+  if (a == YesNo::kEscape) return LinkChoice::kBack;
+  if (a == YesNo::kNo) return LinkChoice::kKept;
+  if (st.packet.disconnect) st.packet.disconnect();
+  st.packet.connected = false;
+  if (st.config.stop_tnc == 'S') {
+    clear_window(st, top, left, bottom, right);
+    put(st, base_row, 33, "Attendere prego.");
+    put(st, base_row + 2, 23, "Sto inviando al TNC il file STOP.TNC");
+    put(st, bottom, 33, "════════════════");
+    hide_clock(st);
+    if (st.packet.send_stop_file) st.packet.send_stop_file();
+    if (st.device_aborted) {
+      st.device_aborted = false;
+      return LinkChoice::kBack;
+    }
+    wait_ms_or_key(st, 1000);
+  }
+  return LinkChoice::kDisconnected;
+}
+
+}  // namespace
+
+void draw_main_screen(AppState& st) {
+  set_colour(st, kYellow, kBlue);
+  std::string row1 = "╔════" + std::string(12, ' ');
+  for (int c = 18; c <= 65; ++c) row1 += "═";
+  row1 += std::string(10, ' ') + "════╗";
+  put(st, 1, 1, row1);
+  const std::string mid = "║" + std::string(78, ' ') + "║";
+  for (int r = 2; r <= 22; ++r) put(st, r, 1, r == 11 ? frame_line("╠", "═", "╣") : mid);
+  put(st, 23, 1, frame_line("╚", "═", "╝"));
+  draw_big_name(st);
+  put(st, 11, 60, " V 3.11", kLightGreen, kBlue);
+}
+
+void draw_main_menu_bar(AppState& st) {
+  put(st, 23, 1, frame_line("╚", "═", "╝"), kYellow, kBlue);
+  st.colour = st.palette.menu_text();
+  put(st, 24, 1, " ");
+  int c = menu_entry(st, 24, 2, "F1", "Help     ");
+  c = menu_entry(st, 24, c, "L", "eggi    ");
+  c = menu_entry(st, 24, c, "S", "crivi        ");
+  c = menu_entry(st, 24, c, "R", "icerche     ");
+  c = menu_entry(st, 24, c, "D", "iplomi     ");
+  c = menu_entry(st, 24, c, "C", "ontest     ");
+  menu_entry(st, 24, c, "U", "tility ");
+  st.colour = st.palette.menu_text();
+  put(st, 25, 1, " ");
+  c = menu_entry(st, 25, 2, "M", "ondo      ");
+  c = menu_entry(st, 25, c, "F", "ile     ");
+  c = menu_entry(st, 25, c, "E", "lencoFiles   Co");
+  c = menu_entry(st, 25, c, "n", "figura    D");
+  c = menu_entry(st, 25, c, "O", "S         ");
+  c = menu_entry(st, 25, c, "TAB", "Packet   ");
+  menu_entry(st, 25, c, "ESC", "i    ");
+}
+
+void startup(AppState& st) {
+  clear_white_on_black(st);
+  load_config(st);
+  draw_main_screen(st);
+  st.colour = st.palette.menu_text();
+  put(st, 24, 1, std::string(80, ' '));
+  put(st, 25, 1, std::string(80, ' '));
+  put(st, 25, 18, "Attendere prego.  Lettura files .DAT in corso.");
+  refresh_status_line(st);
+  st.console().present();
+  load_award_tables(st);
+  load_prefix_tables(st);
+  st.colour = st.palette.menu_text();
+  put(st, 25, 1, std::string(80, ' '));
+  put(st, 25, 26, "Premi un tasto per proseguire.");
+  wait_key(st);
+  st.current_band = cp437::from_utf8("───");
+}
+
+int run_logbook(AppState& st) {
+  try {
+    startup(st);
+    main_menu(st);
+    return 0;
+  } catch (const FatalError& e) {
+    fatal_error_handler(st, e.code(), e.what());
+    return 1;
+  }
+}
+
+void main_menu(AppState& st) {
+  auto redraw = [&] {
+    draw_main_screen(st);
+  };
+  auto run_module = [&](const std::function<void(AppState&)>& m) {
+    if (!m) return false;
+    m(st);
+    return true;
+  };
+  for (;;) {
+    show_config_summary(st);
+    draw_main_menu_bar(st);
+    int k = wait_key(st);
+    switch (k) {
+      case key::kF1:
+        show_help(st, 220, HelpMode::kFullScreen);
+        redraw();
+        break;
+      case 'L':
+        if (run_module(st.modules.log_reader)) redraw();
+        break;
+      case 'S':
+        if (run_module(st.modules.qso_entry)) {
+          st.live_clock_on = false;
+          if (st.clock_changed) offer_clock_reset(st);
+          redraw();
+        }
+        break;
+      case 'R':
+        if (run_module(st.modules.searches)) redraw();
+        break;
+      case 'D':
+        if (run_module(st.modules.awards)) redraw();
+        break;
+      case 'C':
+        if (run_module(st.modules.contests)) redraw();
+        break;
+      case 'U':
+        if (run_module(st.modules.utilities)) redraw();
+        break;
+      case 'M':
+        launch_deduz(st);
+        redraw();
+        break;
+      case 'F':
+        choose_log_file(st);
+        break;
+      case 'E':
+        list_log_files(st);
+        redraw();
+        break;
+      case 'N':
+        edit_config(st);
+        if (fixed::raw(st.config.com_speed) == "-----") st.config.com_port = '-';
+        save_config(st);
+        load_config(st);
+        redraw();
+        break;
+      case 'O':
+        dos_shell(st);
+        redraw();
+        break;
+      case key::kEsc:
+        if (exit_program(st)) return;
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+void choose_log_file(AppState& st) {
+  open_window(st, 13, 19, 19, 62);
+  put(st, 13, 38, " File ");
+  put(st, 15, 23, "Nome del file da esaminare ?");
+  put(st, 17, 29, "(senza l'estensione .LOG)");
+  FieldSettings f;
+  f.row = 15;
+  f.col = 52;
+  f.length = 8;
+  f.lowest = '!';
+  f.highest = '~';
+  for (;;) {
+    FieldResult r = edit_field(st, f);
+    if (r.outcome == FieldOutcome::kEsc) return;
+    if (r.outcome != FieldOutcome::kEnter) {
+      f.initial = r.text;
+      continue;
+    }
+    if (r.text.empty()) {
+      beep(st);
+      f.initial.clear();
+      continue;
+    }
+    if (!check_file_name(st, r.text, &f)) continue;
+    fixed::set(st.config.current_file, r.text);
+    st.log_name = r.text;
+    save_config(st);
+    return;
+  }
+}
+
+void list_log_files(AppState& st) {
+  draw_esc_frame(st);
+  put(st, 1, 34, " ELENCO FILES ", kYellow, kBlue);
+  set_colour(st, kLightCyan, kBlue);
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(st.dir, ec)) {
+    std::string n = e.path().filename().string();
+    if (n.size() < 4) continue;
+    std::string ext = n.substr(n.size() - 4);
+    for (auto& ch : ext) ch = static_cast<char>(cp437::upcase(static_cast<unsigned char>(ch)));
+    if (ext != ".LOG" || !e.is_regular_file(ec)) continue;
+    for (auto& ch : n) ch = static_cast<char>(cp437::upcase(static_cast<unsigned char>(ch)));
+    names.push_back(n.substr(0, 12));
+  }
+  std::sort(names.begin(), names.end());
+  std::string path = fs::absolute(st.dir, ec).lexically_normal().string();
+  if (!path.empty() && path.size() > 1 && path.back() == '/') path.pop_back();
+  if (names.empty()) {
+    beep(st);
+    put(st, 3, 3, "Non ci sono files .LOG nel direttorio " + path);
+  } else {
+    put(st, 3, 3, "Elenco dei files .LOG nel direttorio " + path);
+    int row = 5, col = 3;
+    for (const auto& n : names) {
+      if (row > 22) break;  // the rest would fall off the frame; the total still counts them
+      put_raw(st, row, col, n);
+      col += 15;
+      if (col >= 64) {
+        col = 3;
+        ++row;
+      }
+    }
+    if (col != 3) ++row;
+    put(st, std::min(row + 1, 24), 3, "Totale" + spaced(static_cast<long long>(names.size())) + "files.");
+  }
+  wait_for_esc(st);
+}
+
+void dos_shell(AppState& st) {
+  clear_white_on_black(st);
+  set_colour(st, kBrightWhite, kBlack);
+  const std::string l1 = "Per tornare a RIVANTO digita EXIT <INVIO> dal direttorio in cui sei ora.";
+  const std::string l3 = "Memoria convenzionale libera" + spaced(st.io.shell->free_memory()) + "bytes.";
+  put(st, 4, 1, l1);
+  put(st, 6, 1, l3);
+  st.console().present();
+  st.console().suspend();
+  st.io.shell->run_interactive("\n\n\n" + l1 + "\n\n" + l3 + "\n\n");
+  st.console().resume();
+}
+
+void launch_deduz(AppState& st) {
+  if (!open_log(st)) return;
+  draw_esc_frame(st);
+  put(st, 25, 33, "════════════════", kYellow, kBlue);
+  set_colour(st, kLightCyan, kBlue);
+  put(st, 3, 3, "Questa funzione avvia il programma grafico DEROV.EXE, che mostra sulle mappe");
+  put(st, 4, 3, "i quadrati e i campi collegati.  Occorrono una scheda VGA e un monitor");
+  put(st, 5, 3, "a colori. RIVANTO viene tolto dalla memoria e sarà ricaricato alla fine del");
+  put(st, 6, 3, "lavoro con DEROV.EXE.");
+  const int top = 16, left = 19, bottom = 22, right = 62;
+  open_window(st, top, left, bottom, right);
+  put(st, 16, 37, " DEROV ");
+  if (st.packet.connected) {
+    if (ask_disconnect(st, 18, top, left, bottom, right) == LinkChoice::kBack) return;
+  }
+  clear_window(st, top, left, bottom, right);
+  put(st, 19, 33, "Procedo (S/N) ?");
+  put(st, 22, 33, "════════════════");
+  answer_marker(st, 19, 49);
+  if (ask_yes_no(st) != YesNo::kYes) return;
+  clear_window(st, top, left, bottom, right);
+  put(st, 19, 29, "Sto caricando DEROV.EXE");
+  st.console().present();
+  st.console().suspend();
+  std::string why = st.io.launcher->exec_program("deduz");
+  st.console().resume();
+  // Only reached when DEROV could not be started.
+  beep(st);
+  clear_window(st, top, left, bottom, right);
+  put(st, 18, 22, "Non riesco ad avviare DEROV:");
+  put(st, 20, 22, why.substr(0, 40));
+  wait_for_esc(st);
+}
+
+void offer_clock_reset(AppState& st) {
+  st.clock_changed = false;
+  clear_lower_screen(st);
+  open_window(st, 15, 4, 23, 77);
+  put(st, 15, 35, " Scrittura ");
+  put(st, 19, 12, "Hai cambiato l'ora del computer. Vuoi rimetterla (S/N) ?");
+  answer_marker(st, 19, 69);
+  if (ask_yes_no(st) != YesNo::kYes) return;
+  clear_window(st, 15, 4, 23, 77);
+  put(st, 18, 22, "Digita il nuovo orario");
+  put(st, 20, 22, "(formato <ore> <minuti> usando 4 cifre)");
+  FieldSettings f;
+  f.row = 18;
+  f.col = 45;
+  f.length = 4;
+  f.lowest = '0';
+  f.highest = '9';
+  for (;;) {
+    FieldResult r = edit_field(st, f);
+    if (r.outcome == FieldOutcome::kEsc) return;
+    if (r.outcome != FieldOutcome::kEnter) {
+      f.initial = r.text;
+      continue;
+    }
+    if (r.text.size() != 4) {
+      beep(st);
+      f.initial = r.text;
+      continue;
+    }
+    const std::string& t = r.text;
+    bool ok = t.substr(0, 2) <= "24" && t.substr(2, 2) <= "59" && t >= "0001" && t <= "2400";
+    if (!ok) {
+      beep(st);
+      f.initial.clear();
+      continue;
+    }
+    // The logbook's clock moves; the computer's own clock is left alone.
+    st.clock().set_time_of_day(std::stoi(t.substr(0, 2)), std::stoi(t.substr(2, 2)));
+    return;
+  }
+}
+
+bool exit_program(AppState& st) {
+  const int top = 13, left = 19, bottom = 19, right = 62;
+  open_window(st, top, left, bottom, right);
+  put(st, 13, 31, " Abbandono RIVANTO ");
+  if (st.packet.connected) {
+    LinkChoice c = ask_disconnect(st, 15, top, left, bottom, right);
+    if (c == LinkChoice::kBack) return false;
+    if (c == LinkChoice::kDisconnected && st.config.stop_tnc == 'S') {
+      st.colour = st.palette.key_label();
+      put(st, 19, 33, " ESC per uscire ");
+    }
+  } else {
+    put(st, 16, 33, "Sicuro (S/N) ?");
+    answer_marker(st, 16, 48);
+    if (ask_yes_no(st) != YesNo::kYes) return false;
+  }
+  clear_window(st, top, left, bottom, right);
+  put(st, 15, 26, "Eseguo una copia di riserva dei");
+  put(st, 17, 26, "files .LOG (S/N) ?");
+  answer_marker(st, 17, 45);
+  YesNo backup = ask_yes_no(st);
+  if (backup == YesNo::kEscape) return false;
+  std::vector<std::string> copy_report;
+  if (backup == YesNo::kYes) {
+    clear_window(st, top, left, bottom, right);
+    put(st, 15, 26, "Su quale disco devo scrivere");
+    put(st, 17, 26, "i files di riserva (A/B) ?");
+    answer_marker(st, 17, 53);
+    int drive;
+    for (;;) {
+      drive = wait_key(st);
+      if (drive == key::kEsc) return false;
+      if (drive == 'A' || drive == 'B') break;
+    }
+    clear_window(st, top, left, bottom, right);
+    put(st, 15, 26, "Inserisci un disco formattato");
+    put(st, 17, 26, std::string("nel drive ") + static_cast<char>(drive) + " e premi INVIO.");
+    for (;;) {
+      int k = wait_key(st);
+      if (k == key::kEsc) return false;
+      if (k == key::kEnter) break;
+    }
+    clear_white_on_black(st);
+    // Every .log file of the station directory goes to the drive's directory.
+    const fs::path target = drive == 'A' ? st.io.settings.drive_a : st.io.settings.drive_b;
+    std::error_code ec;
+    fs::create_directories(target, ec);
+    int row = 1, copied = 0;
+    bool failed = false;
+    for (const auto& e : fs::directory_iterator(st.dir, ec)) {
+      std::string n = e.path().filename().string();
+      if (n.size() < 4) continue;
+      std::string ext = n.substr(n.size() - 4);
+      for (auto& ch : ext) ch = static_cast<char>(cp437::upcase(static_cast<unsigned char>(ch)));
+      if (ext != ".LOG" || !e.is_regular_file()) continue;
+      std::error_code cec;
+      fs::copy_file(e.path(), target / n, fs::copy_options::overwrite_existing, cec);
+      std::string line = cec ? "Errore nella copia di " + n + ": " + cec.message() : n;
+      failed = failed || static_cast<bool>(cec);
+      if (!cec) ++copied;
+      put(st, std::min(row, 23), 1, line);
+      ++row;
+      copy_report.push_back(line);
+    }
+    if (ec) {
+      failed = true;
+      copy_report.push_back("Errore nella copia: " + ec.message());
+    }
+    copy_report.push_back(spaced(copied) + "files copiati in " + target.string());
+    if (failed) {
+      put(st, 25, 1, "Copia non riuscita per alcuni files: premi un tasto.");
+      wait_key(st);
+    }
+  }
+  // Leaving: the packet receive buffer goes, the farewell stays on the terminal.
+  clear_white_on_black(st);
+  std::error_code ec;
+  fs::remove(st.dir / "$buffer$.tmp", ec);
+  set_colour(st, kBrightWhite, kBlack);
+  st.final_lines = copy_report;
+  int row = 1;
+  if (st.packet.connected) {
+    ++row;
+    st.final_lines.push_back("");
+    std::string l = "Ti ricordo che sei ancora connesso con " + cp437::to_utf8(st.packet.linked_call);
+    put(st, row++, 1, l);
+    st.final_lines.push_back(l);
+  }
+  ++row;
+  std::string bye = "Ciao " + cp437::to_utf8(first_upper(fixed::text(st.config.first_name))) +
+                    ", a presto e buoni DX.";
+  put(st, row, 1, bye);
+  st.final_lines.push_back("");
+  st.final_lines.push_back(bye);
+  st.final_lines.push_back("");
+  set_colour(st, kWhite, kBlack);
+  return true;
+}
+
+void fatal_error_handler(AppState& st, int code, const std::string& detail) {
+  beep(st);
+  clear_white_on_black(st);
+  std::string l1 = "Errore del runtime C++ n." + spaced(code) + ". Programma abortito.";
+  std::string l2 = "Leggi il file ERRORI.TXT per avere spiegazioni sull'errore.";
+  set_colour(st, kYellow, kBlack);
+  put(st, 1, 1, l1);
+  put(st, 2, 1, l2);
+  st.final_lines = {l1, l2};
+  if (!detail.empty()) st.final_lines.push_back("(" + detail + ")");
+}

@@ -1,0 +1,406 @@
+#include "logbook/core/ui.h"
+
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "common/cp437.h"
+#include "common/station_files.h"
+
+namespace {
+constexpr int kPollMs = 100;  // key-wait loops sleep this long between polls
+
+std::string two(int v) {
+  std::string s = std::to_string(v % 100);
+  return s.size() < 2 ? "0" + s : s;
+}
+}  // namespace
+
+// --- Text output -----------------------------------------------------------
+
+void set_colour(AppState& st, int fg, int bg) { st.colour = st.palette.attr(fg, bg); }
+
+void put(AppState& st, int row, int col, std::string_view utf8) {
+  st.screen().write(row, col, cp437::from_utf8(utf8), st.colour);
+}
+
+void put(AppState& st, int row, int col, std::string_view utf8, int fg, int bg) {
+  set_colour(st, fg, bg);
+  put(st, row, col, utf8);
+}
+
+void put_raw(AppState& st, int row, int col, std::string_view bytes) {
+  for (size_t k = 0; k < bytes.size(); ++k) {
+    uint8_t b = static_cast<uint8_t>(bytes[k]);
+    st.screen().put(row, col + static_cast<int>(k), b == 0 ? ' ' : b, st.colour);
+  }
+}
+
+void put_repeat(AppState& st, int row, int col, std::string_view glyph, int n) {
+  std::string g = cp437::from_utf8(glyph);
+  for (int k = 0; k < n; ++k) st.screen().write(row, col + k * static_cast<int>(g.size()), g, st.colour);
+}
+
+std::string spaced(long long n) { return " " + std::to_string(n) + " "; }
+
+// --- Keys ------------------------------------------------------------------
+
+int wait_key(AppState& st, KeyWait how) {
+  for (;;) {
+    refresh_status_line(st);
+    int k = st.console().read_key(kPollMs);
+    if (k == key::kNone) continue;
+    if (k == key::kTab && how.tab_hotkey && !st.packet.terminal_on_screen) {
+      st.last_key = k;
+      refresh_status_line(st);
+      continue;
+    }
+    return how.upcase ? cp437::upcase(k) : k;
+  }
+}
+
+void wait_for_esc(AppState& st, bool tab_hotkey) {
+  while (wait_key(st, {tab_hotkey, true}) != key::kEsc) {
+  }
+}
+
+void wait_ms_or_key(AppState& st, int ms) {
+  int64_t end = st.clock().monotonic_ms() + ms;
+  while (st.clock().monotonic_ms() < end) {
+    refresh_status_line(st);
+    if (st.console().read_key(0) != key::kNone) return;
+    st.console().sleep_ms(50);
+  }
+}
+
+// --- StatusLine --------------------------------------------------------------
+
+void refresh_status_line(AppState& st) {
+  uint8_t saved = st.colour;
+  PacketState& pk = st.packet;
+  if (pk.connected && !pk.terminal_on_screen && pk.data_waiting && !pk.data_alert && pk.data_waiting()) {
+    if (pk.bell_on)
+      for (int i = 0; i < 5; ++i) beep(st);
+    pk.data_alert = true;
+  }
+  if (st.last_key == key::kTab && !pk.terminal_on_screen && pk.open_terminal) {
+    st.last_key = key::kNone;
+    save_screen(st);
+    pk.open_terminal();
+    restore_screen(st);
+  }
+  st.last_key = key::kNone;
+
+  ClockTime t = st.clock().now();
+  st.today_text = two(t.day) + "." + two(t.month) + "." + std::to_string(t.year);
+  if (pk.data_alert && pk.connected && !pk.terminal_on_screen) {
+    st.colour = st.palette.alert_on(kBlue);
+    put(st, 1, 7, "QTC PACKET");
+  } else {
+    put(st, 1, 7, st.today_text, kYellow, kBlue);
+  }
+  put(st, 1, 66, " " + two(t.hour) + ":" + two(t.minute) + ":" + two(t.second) + " ", kYellow, kBlue);
+  if (st.live_clock_on && flag(st.config.opt_real_time) && st.contest_entry && !pk.terminal_on_screen) {
+    put(st, 10, 2, two(t.day) + two(t.month) + two(t.year), kLightCyan, kBlue);
+    put(st, 10, 10, two(t.hour) + two(t.minute));
+  }
+  st.colour = saved;
+}
+
+void hide_clock(AppState& st) {
+  uint8_t saved = st.colour;
+  put(st, 1, 66, "══════════", kYellow, kBlue);
+  st.colour = saved;
+}
+
+void beep(AppState& st) { st.console().play({{1000, 1}, {800, 1}}); }
+
+// --- Windows and frames -----------------------------------------------------
+
+void open_window(AppState& st, int top, int left, int bottom, int right) {
+  TextScreen& s = st.screen();
+  const int step = st.palette.shadow_step;
+  const int big = st.palette.colour ? 80 : 97;
+  auto darken = [&](int a, int c) { return static_cast<uint8_t>(((a - step - c) % 256 + 256) % 256); };
+  int c = 0;
+  for (int r = top + 1; r <= bottom + 1 && r <= kRows; ++r) {
+    if (right + 1 > kCols) break;
+    int a = s.attr(r, right + 1);
+    c = (a - step <= 50) ? 0 : big;
+    s.set_attr(r, right + 1, darken(a, c));
+    if (right + 2 <= kCols) s.set_attr(r, right + 2, darken(s.attr(r, right + 2), c));
+  }
+  if (bottom + 1 <= kRows)
+    for (int col = left + 2; col <= right; ++col) s.set_attr(bottom + 1, col, darken(s.attr(bottom + 1, col), c));
+
+  set_colour(st, kBlack, kWhite);
+  const int run = right - left - 3;
+  std::string top_line = " ╔", mid = " ║", bot = " ╚";
+  for (int k = 0; k < run; ++k) {
+    top_line += "═";
+    mid += " ";
+    bot += "═";
+  }
+  top_line += "╗ ";
+  mid += "║ ";
+  bot += "╝ ";
+  put(st, top, left, top_line);
+  for (int r = top + 1; r < bottom; ++r) put(st, r, left, mid);
+  put(st, bottom, left, bot);
+  st.colour = st.palette.key_label();
+  put(st, bottom, 33, " ESC per uscire ");
+  set_colour(st, kBlack, kWhite);
+}
+
+void clear_window(AppState& st, int top, int left, int bottom, int right) {
+  set_colour(st, kBlack, kWhite);
+  std::string blanks(static_cast<size_t>(std::max(0, right - left - 3)), ' ');
+  for (int r = top + 1; r < bottom; ++r) put(st, r, left + 2, blanks);
+}
+
+void draw_esc_frame(AppState& st) {
+  set_colour(st, kYellow, kBlue);
+  std::string row1 = "╔════" + std::string(12, ' ');
+  for (int c = 18; c <= 65; ++c) row1 += "═";
+  row1 += std::string(10, ' ') + "════╗";
+  put(st, 1, 1, row1);
+  std::string mid = "║" + std::string(78, ' ') + "║";
+  for (int r = 2; r <= 24; ++r) put(st, r, 1, mid);
+  std::string bottom = "╚";
+  for (int k = 0; k < 78; ++k) bottom += "═";
+  put(st, 25, 1, bottom + "╝");
+  put(st, 25, 33, " ESC per uscire ", kBrightWhite, kBlue);
+  set_colour(st, kYellow, kBlue);
+}
+
+void clear_lower_screen(AppState& st) {
+  set_colour(st, kLightCyan, kBlue);
+  for (int r = 14; r <= 24; ++r) put(st, r, 2, std::string(78, ' '));
+}
+
+void answer_marker(AppState& st, int row, int col) {
+  uint8_t saved = st.colour;
+  put(st, row, col, "■", kBlinkBlack, kWhite);
+  st.colour = saved;
+}
+
+// --- Input field ----------------------------------------------------------
+
+FieldResult edit_field(AppState& st, FieldSettings& f) {
+  const uint8_t text_attr = st.palette.attr(f.fg, f.bg);
+  const uint8_t cursor_attr = st.palette.attr(f.cursor, f.bg);
+  TextScreen& s = st.screen();
+  auto clear_field = [&] { s.write(f.row, f.col, std::string(static_cast<size_t>(f.length) + 1, ' '), text_attr); };
+  auto show = [&](const std::string& text, std::string_view tail, uint8_t tail_attr) {
+    st.colour = text_attr;
+    put_raw(st, f.row, f.col, text);
+    s.write(f.row, f.col + static_cast<int>(text.size()), cp437::from_utf8(tail), tail_attr);
+    st.colour = text_attr;
+  };
+  clear_field();
+  std::string text = f.initial;
+  for (;;) {
+    show(text, "■", cursor_attr);
+    int k = wait_key(st);
+    switch (k) {
+      case key::kEnter:
+        show(text, " ", text_attr);
+        return {text, FieldOutcome::kEnter};
+      case key::kF1:
+      case key::kF2:
+        show(text, "■", text_attr);
+        return {text, k == key::kF1 ? FieldOutcome::kF1 : FieldOutcome::kF2};
+      case key::kEsc:
+        show(text, "■", text_attr);
+        f.initial.clear();
+        return {text, FieldOutcome::kEsc};
+      case key::kLeft:
+        show(text, " ", text_attr);
+        return {text, FieldOutcome::kLeft};
+      case key::kBackspace:
+        if (!text.empty()) {
+          text.pop_back();
+          clear_field();
+        }
+        break;
+      default:
+        if (!key::is_extended(k) && k >= f.lowest && k <= f.highest && static_cast<int>(text.size()) < f.length)
+          text += static_cast<char>(k);
+        break;
+    }
+  }
+}
+
+YesNo ask_yes_no(AppState& st) {
+  for (;;) {
+    int k = wait_key(st);
+    if (k == 'S' || k == 'Y') return YesNo::kYes;
+    if (k == 'N') return YesNo::kNo;
+    if (k == key::kEsc) return YesNo::kEscape;
+  }
+}
+
+// --- MenuBar ---------------------------------------------------------------
+
+int menu_entry(AppState& st, int row, int col, std::string_view key_label, std::string_view text) {
+  st.colour = st.palette.key_label();
+  put(st, row, col, key_label);
+  col += static_cast<int>(cp437::from_utf8(key_label).size());
+  st.colour = st.palette.menu_text();
+  put(st, row, col, text);
+  return col + static_cast<int>(cp437::from_utf8(text).size());
+}
+
+void show_entry_menu_bar(AppState& st) {
+  st.colour = st.palette.menu_text();
+  put(st, 25, 1, " ");
+  int col = menu_entry(st, 25, 2, "F1", "Help" + std::string(27, ' '));
+  col = menu_entry(st, 25, col, "F2", "AssegnaPaese" + std::string(27, ' '));
+  menu_entry(st, 25, col, "ESC", "i ");
+}
+
+// --- Help -----------------------------------------------------------------------
+
+void show_help(AppState& st, int topic, HelpMode mode) {
+  const bool full = mode == HelpMode::kFullScreen;
+  const int first_row = full ? 2 : 16, rows = full ? 23 : 7;
+  const int text_col = full ? 3 : 7, width = full ? 76 : 68;
+  const int mark_row = full ? 25 : 23;
+  const int text_fg = full ? kLightCyan : kBlack, text_bg = full ? kBlue : kWhite;
+  const int frame_fg = full ? kYellow : kBlack, frame_bg = full ? kBlue : kWhite;
+  if (full) {
+    draw_esc_frame(st);
+    put(st, 1, 38, " HELP ", kYellow, kBlue);
+  } else {
+    open_window(st, 15, 4, 23, 77);
+    put(st, 15, 38, " HELP ");
+  }
+  std::string data;
+  {
+    std::ifstream in(station_file(st.dir, "rivanto.hlp"), std::ios::binary);
+    if (in) data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  const long line_count = static_cast<long>((data.size() + 79) / 80);
+  auto line = [&](long n) -> std::string {
+    if (n < 0 || n >= line_count) return std::string(80, ' ');
+    std::string l = data.substr(static_cast<size_t>(n) * 80, 80);
+    l.resize(80, ' ');
+    return l;
+  };
+
+  long pos = topic;
+  bool at_top = true, at_end = false;
+  for (;;) {
+    long last_read = pos - 1;
+    bool closed = false;
+    set_colour(st, text_fg, text_bg);
+    for (int r = 0; r < rows; ++r) {
+      if (closed) {
+        put(st, first_row + r, text_col, std::string(static_cast<size_t>(width), ' '));
+        continue;
+      }
+      long n = pos + r;
+      std::string l = line(n);
+      last_read = n;
+      // A topic without its closing line ends at the end of the file.
+      if (static_cast<uint8_t>(l[0]) == 250 || n >= line_count) {
+        closed = true;
+        at_end = true;
+        put(st, first_row + r, text_col, std::string(static_cast<size_t>(width), ' '));
+        continue;
+      }
+      put_raw(st, first_row + r, text_col, l.substr(0, static_cast<size_t>(width)));
+    }
+    auto mark = [&](int col, bool none, std::string_view arrow) {
+      if (none) {
+        put(st, mark_row, col, "═══", frame_fg, frame_bg);
+      } else {
+        st.colour = Palette::make_attr(st.palette.entry[kBrightWhite] | 16, st.palette.entry[frame_bg]);
+        put(st, mark_row, col, std::string(" ") + std::string(arrow) + " ");
+      }
+    };
+    mark(9, at_top, "↑");
+    mark(69, at_end, "↓");
+
+    long next = pos;
+    for (bool moved = false; !moved;) {
+      int k = wait_key(st);
+      st.console().flush_keys();
+      if (k == key::kEsc) {
+        clear_lower_screen(st);
+        return;
+      }
+      if (k == key::kUp && !at_top) {
+        at_end = false;
+        next = pos - 1;
+        moved = true;
+      } else if (k == key::kDown && !at_end) {
+        at_top = false;
+        next = pos + 1;
+        moved = true;
+      } else if (k == key::kPgUp && !at_top) {
+        at_end = false;
+        next = pos - rows;
+        moved = true;
+      } else if (k == key::kPgDn && !at_end) {
+        at_top = false;
+        next = last_read + 1;
+        moved = true;
+      }
+    }
+    if (next <= topic) {
+      next = topic;
+      at_top = true;
+    }
+    pos = next;
+  }
+}
+
+// --- Misc -------------------------------------------------------------------
+
+bool check_file_name(AppState& st, std::string_view name, FieldSettings* field) {
+  static constexpr std::string_view kReserved[] = {"CLOCK$", "CON",  "AUX",  "NUL",  "PRN",  "COM1",
+                                                   "COM2",   "COM3", "COM4", "LPT1", "LPT2", "LPT3"};
+  static constexpr std::string_view kAllowed = "_^$~!#%&-{}()@'`";
+  bool ok = !name.empty();
+  for (auto r : kReserved)
+    if (name == r) ok = false;
+  for (char c : name)
+    if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || kAllowed.find(c) != std::string_view::npos))
+      ok = false;
+  if (!ok) {
+    beep(st);
+    if (field) field->initial.clear();
+  }
+  return ok;
+}
+
+void save_screen(AppState& st) { st.logbook_store = st.screen().memory(); }
+void restore_screen(AppState& st) { st.screen().load(st.logbook_store); }
+
+// --- Printer -------------------------------------------------------------------
+
+bool printer_not_ready_dialog(AppState& st) {
+  clear_window(st, 10, 22, 16, 59);
+  put(st, 12, 28, "La stampante non è pronta!");
+  put(st, 14, 29, "Preparala e premi INVIO.");
+  st.colour = st.palette.key_label();
+  put(st, 16, 33, " ESC per uscire ");
+  set_colour(st, kBlack, kWhite);
+  for (;;) {
+    int k = wait_key(st, {true, false});
+    if (k == key::kEnter) return true;
+    if (k == key::kEsc) return false;
+  }
+}
+
+bool printer_write(AppState& st, std::string_view bytes) {
+  for (;;) {
+    if (st.io.printer->write(bytes) == PrinterError::kNone) return true;
+    beep(st);
+    if (!printer_not_ready_dialog(st)) {
+      st.device_aborted = true;
+      return false;
+    }
+  }
+}

@@ -1,0 +1,92 @@
+// The screen and input toolkit every screen of the logbook is built from:
+// text output in the current colour, the StatusLine, shadowed windows,
+// frames, the one-line input field, yes/no prompts, beeps, the help viewer,
+// the file-name check, screen stores and the printer-not-ready dialog.
+// Rows and columns count from 1; texts are UTF-8 and shown as CP437.
+#pragma once
+#include <string>
+#include <string_view>
+
+#include "logbook/core/app_state.h"
+
+// --- Text output -----------------------------------------------------------
+void set_colour(AppState& st, int fg, int bg);
+// Writes UTF-8 text at (row, col) in the current colour.
+void put(AppState& st, int row, int col, std::string_view utf8);
+// Writes UTF-8 text in palette colours fg on bg (and makes them current).
+void put(AppState& st, int row, int col, std::string_view utf8, int fg, int bg);
+// Writes CP437 bytes (record fields) in the current colour; NUL shows blank.
+void put_raw(AppState& st, int row, int col, std::string_view cp437);
+// Writes n copies of a UTF-8 glyph.
+void put_repeat(AppState& st, int row, int col, std::string_view glyph, int n);
+// Number text with a blank before and after it, as running text prints numbers.
+std::string spaced(long long n);
+
+// --- Keys ------------------------------------------------------------------
+struct KeyWait {
+  bool tab_hotkey = true;  // TAB opens the packet terminal
+  bool upcase = true;
+};
+// Polls for a key, calling refresh_status_line between polls, without
+// burning the CPU. Returns the key (upper-cased unless asked otherwise).
+int wait_key(AppState& st, KeyWait how = {});
+// Waits until ESC.
+void wait_for_esc(AppState& st, bool tab_hotkey = true);
+// Waits ms milliseconds or until a key is pressed (the key is taken).
+void wait_ms_or_key(AppState& st, int ms);
+
+// --- StatusLine --------------------------------------------------------------
+void refresh_status_line(AppState& st);
+void hide_clock(AppState& st);
+void beep(AppState& st);
+
+// --- Windows and frames -----------------------------------------------------
+void open_window(AppState& st, int top, int left, int bottom, int right);
+void clear_window(AppState& st, int top, int left, int bottom, int right);
+void draw_esc_frame(AppState& st);
+void clear_lower_screen(AppState& st);
+// Writes the blinking answer marker "■" of single-key questions.
+void answer_marker(AppState& st, int row, int col);
+
+// --- Input field ----------------------------------------------------------
+enum class FieldOutcome { kEnter, kEsc, kLeft, kF1, kF2 };
+struct FieldSettings {
+  int row = 1, col = 1, length = 1;
+  int lowest = ' ', highest = '~';
+  int fg = kBlack, bg = kWhite, cursor = kBlinkBlack;
+  std::string initial;  // CP437
+};
+struct FieldResult {
+  std::string text;  // CP437
+  FieldOutcome outcome;
+};
+// The one-line field: typing at the end and Backspace, upper-cased keys.
+FieldResult edit_field(AppState& st, FieldSettings& f);
+
+enum class YesNo { kYes, kNo, kEscape };
+YesNo ask_yes_no(AppState& st);
+
+// --- MenuBar ---------------------------------------------------------------
+// Writes one MenuBar entry at (row, col): the key label in bright white on
+// the key background and the text in black on white. Returns the column
+// after it.
+int menu_entry(AppState& st, int row, int col, std::string_view key_label, std::string_view text);
+void show_entry_menu_bar(AppState& st);
+
+// --- Help -----------------------------------------------------------------------
+enum class HelpMode { kFullScreen = 1, kWindow = 2 };
+void show_help(AppState& st, int topic_line, HelpMode mode);
+
+// --- Misc -------------------------------------------------------------------
+// Accepts a log name; on rejection beeps and empties the field's initial text.
+bool check_file_name(AppState& st, std::string_view name, FieldSettings* field);
+void save_screen(AppState& st);
+void restore_screen(AppState& st);
+
+// --- Printer -------------------------------------------------------------------
+// Sends bytes to the printer. A failed write opens the printer-not-ready
+// dialog: Enter retries the same write, ESC sets device_aborted and returns
+// false (the bytes are not printed).
+bool printer_write(AppState& st, std::string_view cp437_bytes);
+// The dialog itself (drawn in the standard print window); true for Enter.
+bool printer_not_ready_dialog(AppState& st);

@@ -1,0 +1,55 @@
+// RIVANTO, the station logbook: works in the current directory, in the
+// terminal it was started from.
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "logbook/core/app_state.h"
+#include "logbook/core/rivanto.h"
+#include "platform/terminal_console.h"
+
+namespace {
+std::filesystem::path self_dir(const char* argv0) {
+  std::error_code ec;
+  auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (!ec) return exe.parent_path();
+  return std::filesystem::absolute(argv0).parent_path();
+}
+
+std::unique_ptr<Printer> make_printer(const Settings& s, const std::filesystem::path& dir) {
+  if (s.printer.rfind("cups:", 0) == 0) return std::make_unique<CupsPrinter>(s.printer.substr(5));
+  if (!s.printer.empty()) return std::make_unique<SpoolPrinter>(s.printer);
+  return std::make_unique<SpoolPrinter>(dir / "stampante.prn");
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc > 1 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
+    std::printf(
+        "rivanto: il log di stazione. Si avvia nel direttorio della stazione\n"
+        "(rivanto.ini, i files .log e .dat) in un terminale di almeno 80x25.\n");
+    return 0;
+  }
+  AppState st;
+  st.dir = std::filesystem::current_path();
+  st.io.settings = Settings::from_environment();
+  SystemClock clock;
+  SystemShell shell;
+  ExecLauncher launcher(self_dir(argv[0]));
+  auto printer = make_printer(st.io.settings, st.dir);
+  st.io.clock = &clock;
+  st.io.shell = &shell;
+  st.io.launcher = &launcher;
+  st.io.printer = printer.get();
+  st.modules = standard_modules();
+  int rc;
+  {
+    TerminalConsole console(st.io.settings.bell);
+    st.io.console = &console;
+    rc = run_logbook(st);
+    st.io.console = nullptr;
+  }
+  for (const auto& l : st.final_lines) std::printf("%s\n", l.c_str());
+  return rc;
+}

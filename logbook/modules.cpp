@@ -1,0 +1,6 @@
+#include "logbook/core/modules.h"
+
+Modules standard_modules() {
+  Modules m;
+  return m;
+}

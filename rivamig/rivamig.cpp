@@ -1,0 +1,3 @@
+#include "rivamig/rivamig.h"
+
+int run_rivamig(AppState&) { return 0; }

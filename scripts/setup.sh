@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build, the tests and the programs need.
+set -euo pipefail
+packages=(
+  build-essential cmake pkg-config
+  libncurses-dev            # the terminal of RIVANTO and RIVAMIG
+  libgtest-dev libgmock-dev libbenchmark-dev
+  libgeographiclib-dev      # independent geodesic reference for the distance tests
+  hamradio-files            # cty.dat, source of the default prefix and country tables
+  libsdl2-dev libpng-dev unifont   # DEROV's window, snapshots and glyphs
+)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  export DEBIAN_FRONTEND=noninteractive
+  $sudo apt-get update -qq
+  $sudo apt-get install -y -qq "${missing[@]}"
+fi
