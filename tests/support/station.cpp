@@ -1,0 +1,98 @@
+#include "support/station.h"
+
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
+#include <random>
+
+#include "common/fixed_text.h"
+
+namespace fs = std::filesystem;
+
+TempDir::TempDir() {
+  std::string tmpl = (fs::temp_directory_path() / "rivtest-XXXXXX").string();
+  char* p = mkdtemp(tmpl.data());
+  path_ = p ? fs::path(p) : fs::temp_directory_path();
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  fs::remove_all(path_, ec);
+}
+
+TestStation::TestStation() {
+  clock.set_utc(2026, 12, 22, 10, 30, 0);
+  st.dir = tmp.path();
+  st.io.console = &console;
+  st.io.clock = &clock;
+  st.io.printer = &printer;
+  st.io.shell = &shell;
+  st.io.launcher = &launcher;
+  st.io.settings.drive_a = tmp.path() / "driveA";
+  st.io.settings.drive_b = tmp.path() / "driveB";
+  st.config.video_mode = 'C';
+  fixed::set(st.config.own_call, "I0ABC");
+  fixed::set(st.config.own_locator, "JN61FV");
+  fixed::set(st.config.first_name, "MARIO");
+  fixed::set(st.config.surname, "ROSSI");
+  fixed::set(st.config.current_file, "PROVA");
+  fixed::set(st.config.com_speed, "-----");
+  st.config.com_port = '-';
+  st.log_name = "PROVA";
+  st.palette = Palette::for_mode('C');
+  st.home = set_home_position("JN61FV");
+  st.current_band = "\xC4\xC4\xC4";
+}
+
+void TestStation::save_config() { (void)write_config_file(dir(), st.config); }
+
+void TestStation::write_file(const std::string& name, const std::string& bytes) {
+  std::ofstream out(dir() / name, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string TestStation::read_file(const std::string& name) const {
+  std::ifstream in(dir() / name, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool TestStation::exists(const std::string& name) const { return fs::exists(dir() / name); }
+
+void TestStation::write_log(const std::vector<QsoRecord>& qsos, const std::string& name) {
+  std::string bytes;
+  for (const auto& q : qsos) {
+    auto b = q.to_bytes();
+    bytes.append(reinterpret_cast<const char*>(b.data()), b.size());
+  }
+  write_file(name + ".log", bytes);
+}
+
+std::vector<QsoRecord> TestStation::read_log(const std::string& name) const {
+  std::string bytes = read_file(name + ".log");
+  std::vector<QsoRecord> out;
+  for (size_t i = 0; i + kQsoRecordSize <= bytes.size(); i += kQsoRecordSize)
+    out.push_back(QsoRecord::from_bytes(reinterpret_cast<const uint8_t*>(bytes.data() + i)));
+  return out;
+}
+
+QsoRecord make_qso(const std::string& date, const std::string& time, const std::string& band,
+                   const std::string& mode, const std::string& call, const std::string& rst_s,
+                   const std::string& rst_r, const std::string& loc, const std::string& notes, char qsl_s,
+                   char qsl_r, int country) {
+  QsoRecord q;
+  fixed::set(q.qso_date, date);
+  fixed::set(q.utc_time, time);
+  fixed::set(q.band_code, band);
+  fixed::set(q.mode_code, mode);
+  fixed::set(q.callsign, call);
+  fixed::set(q.rst_sent, rst_s);
+  fixed::set(q.rst_rcvd, rst_r);
+  fixed::set(q.locator, loc);
+  fixed::set(q.notes, notes);
+  q.qsl_sent = qsl_s;
+  q.qsl_rcvd = qsl_r;
+  q.country_no = static_cast<int16_t>(country);
+  slot_for_band_mode(q);
+  return q;
+}

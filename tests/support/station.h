@@ -1,0 +1,81 @@
+// A headless station for screen tests: a fresh temporary station directory,
+// a virtual clock, a scripted console, an in-memory printer and fake shell
+// and launcher, wired into one program state.
+#pragma once
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "common/config_record.h"
+#include "common/qso_record.h"
+#include "logbook/core/app_state.h"
+#include "platform/headless_console.h"
+
+class FakeShell : public Shell {
+ public:
+  void run_interactive(const std::string& banner) override {
+    ++runs;
+    last_banner = banner;
+  }
+  long long free_memory() override { return 655360; }
+  int runs = 0;
+  std::string last_banner;
+};
+
+class FakeLauncher : public Launcher {
+ public:
+  std::string exec_program(const std::string& program) override {
+    launched.push_back(program);
+    return "avvio simulato";
+  }
+  std::vector<std::string> launched;
+};
+
+// A temporary directory removed at the end of the test.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+struct TestStation {
+  TempDir tmp;
+  VirtualClock clock;
+  HeadlessConsole console{&clock};
+  MemoryPrinter printer;
+  FakeShell shell;
+  FakeLauncher launcher;
+  AppState st;
+
+  // Colour screen, clock at 22.12.2026 10:30:00 UTC, log "PROVA".
+  TestStation();
+
+  const std::filesystem::path& dir() const { return tmp.path(); }
+  TextScreen& screen() { return console.screen(); }
+  // Row text (UTF-8), or the cells [col, col+len) of it.
+  std::string row(int r) { return screen().row_text(r); }
+  std::string text(int r, int col, int len) { return screen().text(r, col, len); }
+
+  // Writes rivanto.ini from st.config.
+  void save_config();
+  // Writes file `name` of the station directory.
+  void write_file(const std::string& name, const std::string& bytes);
+  std::string read_file(const std::string& name) const;
+  bool exists(const std::string& name) const;
+  // Writes a log of the given records as NAME.log.
+  void write_log(const std::vector<QsoRecord>& qsos, const std::string& name = "PROVA");
+  std::vector<QsoRecord> read_log(const std::string& name = "PROVA") const;
+};
+
+// A QSO with the given fields (text fields blank-padded), slot from band and mode.
+QsoRecord make_qso(const std::string& date, const std::string& time, const std::string& band,
+                   const std::string& mode, const std::string& call, const std::string& rst_s = "59",
+                   const std::string& rst_r = "59", const std::string& loc = "------",
+                   const std::string& notes = "------------", char qsl_s = '-', char qsl_r = '-',
+                   int country = 1);

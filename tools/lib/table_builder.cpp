@@ -1,0 +1,359 @@
+#include "tools/lib/table_builder.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+#include <unordered_map>
+
+#include "common/cp437.h"
+#include "common/fixed_text.h"
+#include "common/qso_record.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string upper(std::string_view s) {
+  std::string r(s);
+  for (char& c : r)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return r;
+}
+
+// A text usable as a prefix: 1..10 characters among "/", digits, capitals.
+bool prefix_text_ok(std::string_view s) {
+  if (s.empty() || s.size() > 10) return false;
+  return std::all_of(s.begin(), s.end(), [](char c) {
+    return c == '/' || (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z');
+  });
+}
+
+bool same_numbers(const PrefixEntry& a, const PrefixEntry& b) {
+  return a.country_no == b.country_no && a.old_country_no == b.old_country_no &&
+         a.old_until_date == b.old_until_date;
+}
+
+PrefixEntry make_prefix(std::string_view text, int country) {
+  PrefixEntry e;
+  fixed::set(e.prefix, text);
+  e.country_no = static_cast<int16_t>(country);
+  return e;
+}
+
+}  // namespace
+
+fs::path default_cty_path() {
+  if (const char* env = std::getenv("RIV_CTY_DAT"); env && *env) return env;
+  return "/usr/share/hamradio-files/cty.dat";
+}
+
+std::string paesi_primary_prefix(std::string_view cty_primary) {
+  std::string out;
+  for (char c : upper(cty_primary))
+    if (c != '*' && c != '/') out += c;
+  return out.substr(0, 4);
+}
+
+int drop_redundant_prefixes(std::vector<PrefixEntry>& entries, const std::vector<bool>& keep) {
+  std::unordered_map<std::string, size_t> first;  // text -> first entry with it
+  for (size_t i = 0; i < entries.size(); ++i)
+    if (!entries[i].deleted()) first.emplace(fixed::text(entries[i].prefix), i);
+  std::vector<bool> drop(entries.size(), false);
+  for (size_t i = 0; i < entries.size(); ++i) {
+    if (entries[i].deleted() || (i < keep.size() && keep[i])) continue;
+    const std::string text = fixed::text(entries[i].prefix);
+    if (text.empty()) continue;
+    for (size_t n = text.size() - 1; n >= 1; --n) {
+      auto it = first.find(text.substr(0, n));
+      if (it == first.end()) continue;
+      drop[i] = same_numbers(entries[i], entries[it->second]);
+      break;
+    }
+  }
+  // Compacting in place keeps the order of the others.
+  size_t out = 0;
+  for (size_t i = 0; i < entries.size(); ++i)
+    if (!drop[i]) entries[out++] = entries[i];
+  const int removed = static_cast<int>(entries.size() - out);
+  entries.resize(out);
+  return removed;
+}
+
+CountryBuild build_country_tables(const CtyFile& cty, const CountryBuildOptions& options,
+                                  const std::vector<CountryEntry>& existing_countries,
+                                  const std::vector<PrefixEntry>& existing_prefixes) {
+  CountryBuild build;
+  CountryBuildReport& rep = build.report;
+
+  // Entities taken as countries.
+  std::vector<const CtyEntity*> entities;
+  for (const CtyEntity& e : cty.entities) {
+    if (e.starred && options.dxcc_only) {
+      ++rep.starred_left_out;
+      continue;
+    }
+    if (e.starred) ++rep.starred_included;
+    entities.push_back(&e);
+  }
+
+  // Country numbers: existing countries keep theirs, matched first by primary
+  // prefix and then, for the rest, by name; new ones are appended.
+  std::vector<int> number(entities.size(), 0);
+  std::vector<bool> existing_used(existing_countries.size(), false);
+  auto match = [&](auto key_of_existing, auto key_of_entity) {
+    std::multimap<std::string, size_t> by_key;
+    for (size_t i = 0; i < existing_countries.size(); ++i)
+      if (!existing_used[i]) by_key.emplace(key_of_existing(existing_countries[i]), i);
+    for (size_t k = 0; k < entities.size(); ++k) {
+      if (number[k] != 0) continue;
+      for (auto [it, end] = by_key.equal_range(key_of_entity(*entities[k])); it != end; ++it) {
+        if (existing_used[it->second]) continue;
+        existing_used[it->second] = true;
+        number[k] = existing_countries[it->second].country_number;
+        break;
+      }
+    }
+  };
+  match([](const CountryEntry& c) { return upper(fixed::text(c.primary_prefix)); },
+        [](const CtyEntity& e) { return paesi_primary_prefix(e.primary); });
+  match([](const CountryEntry& c) { return upper(fixed::text(c.country_name)); },
+        [](const CtyEntity& e) { return upper(cp437::from_utf8(e.name).substr(0, 20)); });
+
+  std::vector<CountryEntry> countries = existing_countries;
+  int next_number = static_cast<int>(existing_countries.size());
+  for (const auto& c : existing_countries) next_number = std::max<int>(next_number, c.country_number);
+  for (bool used : existing_used) {
+    if (used) ++rep.countries_kept;
+    else ++rep.countries_vanished;
+  }
+
+  // New countries in order of primary prefix, so that a fresh table is
+  // numbered in file order.
+  std::vector<size_t> fresh;
+  for (size_t k = 0; k < entities.size(); ++k)
+    if (number[k] == 0) fresh.push_back(k);
+  std::stable_sort(fresh.begin(), fresh.end(), [&](size_t a, size_t b) {
+    return fixed::pad(paesi_primary_prefix(entities[a]->primary), 4) <
+           fixed::pad(paesi_primary_prefix(entities[b]->primary), 4);
+  });
+  for (size_t k : fresh) {
+    const CtyEntity& e = *entities[k];
+    CountryEntry c;
+    number[k] = ++next_number;
+    c.country_number = static_cast<int16_t>(std::min(next_number, 32767));
+    fixed::set(c.primary_prefix, paesi_primary_prefix(e.primary));
+    fixed::set(c.country_name, cp437::from_utf8(e.name));
+    fixed::set(c.continent, e.continent);
+    c.status = 'V';
+    countries.push_back(c);
+    ++rep.countries_added;
+  }
+  if (next_number > kMaxCountries) {
+    build.error = "the table would hold " + std::to_string(next_number) + " countries, more than the " +
+                  std::to_string(kMaxCountries) + " of the .dx files" +
+                  (options.dxcc_only ? "" : " (try --dxcc-only)");
+    return build;
+  }
+  std::stable_sort(countries.begin(), countries.end(), [](const CountryEntry& a, const CountryEntry& b) {
+    return fixed::raw(a.primary_prefix) < fixed::raw(b.primary_prefix);
+  });
+  for (size_t i = 1; i < countries.size(); ++i)
+    if (fixed::raw(countries[i].primary_prefix) == fixed::raw(countries[i - 1].primary_prefix))
+      rep.warnings.push_back("two countries with primary prefix " + fixed::text(countries[i].primary_prefix));
+
+  // Prefixes: the first entity naming a text wins.
+  std::vector<PrefixEntry> prefixes;
+  std::unordered_map<std::string, size_t> at;  // text -> index in prefixes
+  auto add = [&](const std::string& text, int country, const CtyEntity& e) {
+    if (!prefix_text_ok(text)) {
+      rep.warnings.push_back("cty.dat line " + std::to_string(e.line) + " (" + e.name + "): \"" + text +
+                             "\" cannot be a prefix, left out");
+      return false;
+    }
+    auto [it, inserted] = at.emplace(text, prefixes.size());
+    if (!inserted) {
+      if (prefixes[it->second].country_no != country)
+        rep.warnings.push_back("\"" + text + "\" of " + e.name + " is already a prefix of country " +
+                               std::to_string(prefixes[it->second].country_no) + ", left out");
+      return true;
+    }
+    prefixes.push_back(make_prefix(text, country));
+    return true;
+  };
+  for (size_t k = 0; k < entities.size(); ++k)
+    for (const std::string& p : entities[k]->prefixes) add(p, number[k], *entities[k]);
+  for (size_t k = 0; k < entities.size(); ++k) {
+    for (const std::string& call : entities[k]->exact_calls) {
+      if (!options.with_exact_calls || call.size() > 10) {
+        ++rep.exact_calls_skipped;
+        continue;
+      }
+      if (!add(call, number[k], *entities[k])) ++rep.exact_calls_skipped;
+    }
+  }
+  for (const CtyEntity& e : cty.entities)
+    if (e.starred && options.dxcc_only) rep.exact_calls_skipped += static_cast<int>(e.exact_calls.size());
+
+  // Existing entries with an old country hold history cty.dat does not know.
+  std::vector<bool> keep(prefixes.size(), false);
+  for (const PrefixEntry& old : existing_prefixes) {
+    if (old.deleted() || old.old_country_no == 0) continue;
+    const std::string text = fixed::text(old.prefix);
+    auto it = at.find(text);
+    if (it == at.end()) {
+      at.emplace(text, prefixes.size());
+      prefixes.push_back(old);
+      keep.push_back(true);
+    } else if (!keep[it->second]) {
+      prefixes[it->second].old_country_no = old.old_country_no;
+      prefixes[it->second].old_until_date = old.old_until_date;
+      keep[it->second] = true;
+    } else {
+      continue;
+    }
+    ++rep.dated_kept;
+  }
+  for (const PrefixEntry& old : existing_prefixes)
+    if (!old.deleted() && !at.count(fixed::text(old.prefix))) ++rep.previous_prefixes_dropped;
+
+  rep.prefixes_redundant = drop_redundant_prefixes(prefixes, keep);
+  std::stable_sort(prefixes.begin(), prefixes.end(), [](const PrefixEntry& a, const PrefixEntry& b) {
+    if (a.country_no != b.country_no) return a.country_no < b.country_no;
+    return fixed::raw(a.prefix) < fixed::raw(b.prefix);
+  });
+
+  rep.countries = static_cast<int>(countries.size());
+  rep.prefixes = static_cast<int>(prefixes.size());
+  build.countries = std::move(countries);
+  build.prefixes = std::move(prefixes);
+  return build;
+}
+
+CountryBuild build_country_files(const fs::path& cty_path, const fs::path& out_dir,
+                                 const std::optional<fs::path>& import_dir, const CountryBuildOptions& options) {
+  CountryBuild failed;
+  ReadResult text = read_file(cty_path);
+  if (text.missing || text.error) {
+    failed.error = text.error ? *text.error : cty_path.string() + ": file not found";
+    return failed;
+  }
+  CtyFile cty = parse_cty(text.bytes);
+  if (!cty.errors.empty()) {
+    failed.error = cty.errors.front() +
+                   (cty.errors.size() > 1 ? " (and " + std::to_string(cty.errors.size() - 1) + " more)" : "");
+    return failed;
+  }
+  if (cty.entities.empty()) {
+    failed.error = cty_path.string() + ": no entity found";
+    return failed;
+  }
+
+  std::vector<CountryEntry> old_countries;
+  std::vector<PrefixEntry> old_prefixes;
+  std::vector<std::string> load_warnings;
+  if (import_dir) {
+    IoError err;
+    old_countries = read_country_file(station_file(*import_dir, kCountryFileName), &load_warnings, &err);
+    if (!err) old_prefixes = read_prefix_file(station_file(*import_dir, kPrefixFileName), &load_warnings, &err);
+    if (err) {
+      failed.error = *err;
+      return failed;
+    }
+    CountryTable check;
+    if (std::string bad = check.assign(old_countries); !bad.empty()) {
+      failed.error = "existing table: " + bad;
+      return failed;
+    }
+  }
+
+  CountryBuild build = build_country_tables(cty, options, old_countries, old_prefixes);
+  build.report.warnings.insert(build.report.warnings.begin(), load_warnings.begin(), load_warnings.end());
+  if (!build.ok()) return build;
+  std::error_code ec;
+  fs::create_directories(out_dir, ec);
+  // paesi.dat first: old prefixes never name a country the new paesi.dat lacks.
+  if (IoError e = write_country_file(station_file(out_dir, kCountryFileName), build.countries)) build.error = *e;
+  else if (IoError e2 = write_prefix_file(station_file(out_dir, kPrefixFileName), build.prefixes)) build.error = *e2;
+  return build;
+}
+
+// --- Region tables ---------------------------------------------------------
+
+const char* region_source_name(RegionKind kind) {
+  switch (kind) {
+    case RegionKind::County: return "contee.txt";
+    case RegionKind::State: return "stati.txt";
+    case RegionKind::Province: break;
+  }
+  return "province.txt";
+}
+
+RegionTable parse_region_source(RegionKind kind, std::string_view text, std::vector<std::string>& errors) {
+  RegionTable table(kind);
+  const RegionLayout& l = table.layout();
+  const size_t field_count = l.region_width ? 4 : 2;
+  const int widths[] = {l.code_width, l.name_width, l.region_width, l.prefix_width};
+  const char* names[] = {"code", "name", "region", "prefix"};
+  int line_no = 0;
+  for (std::string_view rest = text; !rest.empty();) {
+    const size_t eol = rest.find('\n');
+    std::string_view line = rest.substr(0, eol);
+    rest = eol == std::string_view::npos ? std::string_view() : rest.substr(eol + 1);
+    ++line_no;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    const std::string trimmed = fixed::trim(line);
+    if (trimmed.empty() || trimmed[0] == '#') continue;
+    const std::string where = std::string(region_source_name(kind)) + " line " + std::to_string(line_no) + ": ";
+
+    std::vector<std::string> fields;
+    for (size_t start = 0;;) {
+      const size_t bar = trimmed.find('|', start);
+      fields.push_back(fixed::trim(cp437::from_utf8(trimmed.substr(start, bar - start))));
+      if (bar == std::string::npos) break;
+      start = bar + 1;
+    }
+    if (fields.size() != field_count) {
+      errors.push_back(where + std::to_string(field_count) + " fields separated by \"|\" expected");
+      continue;
+    }
+    bool ok = true;
+    for (size_t f = 0; f < field_count; ++f) {
+      if (fields[f].empty() || static_cast<int>(fields[f].size()) > widths[f]) {
+        errors.push_back(where + names[f] + " \"" + cp437::to_utf8(fields[f]) + "\" must have 1 to " +
+                         std::to_string(widths[f]) + " characters");
+        ok = false;
+      }
+    }
+    if (!ok) continue;
+    if (table.find_code(fields[0]) != 0) {
+      errors.push_back(where + "code " + fields[0] + " repeated");
+      continue;
+    }
+    table.add(fields[0], fields[1], field_count == 4 ? fields[2] : "", field_count == 4 ? fields[3] : "");
+  }
+  if (table.size() == 0) errors.push_back(std::string(region_source_name(kind)) + ": no region");
+  return table;
+}
+
+RegionBuild build_region_files(const fs::path& src_dir, const fs::path& out_dir) {
+  RegionBuild build;
+  std::vector<RegionTable> tables;
+  for (RegionKind kind : {RegionKind::Province, RegionKind::County, RegionKind::State}) {
+    const fs::path src = src_dir / region_source_name(kind);
+    ReadResult text = read_file(src);
+    if (text.missing || text.error) {
+      build.errors.push_back(text.error ? *text.error : src.string() + ": file not found");
+      continue;
+    }
+    tables.push_back(parse_region_source(kind, text.bytes, build.errors));
+  }
+  if (!build.ok()) return build;
+  build.provinces = tables[0].size();
+  build.counties = tables[1].size();
+  build.states = tables[2].size();
+  std::error_code ec;
+  fs::create_directories(out_dir, ec);
+  for (const RegionTable& t : tables)
+    if (IoError e = write_region_file(out_dir, t)) build.errors.push_back(*e);
+  return build;
+}
