@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "common/cp437.h"
+#include "common/station_files.h"
 
 namespace helpfile {
 namespace {
@@ -210,38 +211,6 @@ bool read_file(const std::filesystem::path& path, std::string* out, std::string*
   return true;
 }
 
-// Writes `bytes` to a temporary file beside `out`, flushes it to disk and
-// renames it over `out`, so `out` is always either the old or the new file.
-bool replace_file(const std::filesystem::path& out, const std::string& bytes, std::string* error) {
-  std::filesystem::path tmp = out;
-  tmp += ".tmp";
-  std::FILE* f = std::fopen(tmp.c_str(), "wb");
-  if (!f) {
-    *error = "cannot create " + tmp.string() + ": " + std::strerror(errno);
-    return false;
-  }
-  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size() && std::fflush(f) == 0 &&
-            ::fsync(::fileno(f)) == 0;
-  int err = ok ? 0 : errno;
-  if (std::fclose(f) != 0 && ok) {
-    ok = false;
-    err = errno;
-  }
-  if (!ok) {
-    *error = "cannot write " + tmp.string() + ": " + std::strerror(err);
-    std::remove(tmp.c_str());
-    return false;
-  }
-  std::error_code ec;
-  std::filesystem::rename(tmp, out, ec);
-  if (ec) {
-    *error = "cannot rename " + tmp.string() + " to " + out.string() + ": " + ec.message();
-    std::remove(tmp.c_str());
-    return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 std::optional<std::string> build_help(std::string_view source, std::string* error) {
@@ -275,7 +244,11 @@ bool build_help_file(const std::filesystem::path& source, const std::filesystem:
     *error = source.string() + ": " + *error;
     return false;
   }
-  return replace_file(out, *file, error);
+  if (IoError err = write_file_atomic(out, *file)) {
+    *error = *err;
+    return false;
+  }
+  return true;
 }
 
 }  // namespace helpfile
