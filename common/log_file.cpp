@@ -1,5 +1,6 @@
 #include "common/log_file.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "common/fixed_text.h"

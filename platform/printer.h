@@ -18,8 +18,9 @@ class Printer {
   // Sends bytes; on failure nothing of them counts as printed and the caller
   // may retry the same write.
   virtual PrinterError write(std::string_view bytes) = 0;
-  // Ends the print run (a CUPS job is submitted here).
-  virtual void end_job() {}
+  // Ends the print run (a CUPS job is submitted here). On failure the run is
+  // kept, so the caller may call end_job again to retry.
+  virtual PrinterError end_job() { return PrinterError::kNone; }
 };
 
 // Appends to a spool file.
@@ -33,13 +34,15 @@ class SpoolPrinter : public Printer {
   std::filesystem::path file_;
 };
 
-// Collects a print run and hands it to `lp -d QUEUE` (started without a shell).
+// Collects a print run and hands it to `lp -d QUEUE -o raw` (started without
+// a shell, the run on its standard input). lp missing, failing or refusing
+// the queue makes end_job fail with kFault.
 class CupsPrinter : public Printer {
  public:
   explicit CupsPrinter(std::string queue) : queue_(std::move(queue)) {}
   void begin_job() override { job_.clear(); }
   PrinterError write(std::string_view bytes) override;
-  void end_job() override;
+  PrinterError end_job() override;
 
  private:
   std::string queue_;
@@ -49,6 +52,11 @@ class CupsPrinter : public Printer {
 // A printer held in memory, for tests: fails the next `fail_next` writes.
 class MemoryPrinter : public Printer {
  public:
+  void begin_job() override { ++jobs_begun; }
+  PrinterError end_job() override {
+    ++jobs_ended;
+    return PrinterError::kNone;
+  }
   PrinterError write(std::string_view bytes) override {
     ++attempts;
     if (fail_next > 0) {
@@ -61,4 +69,6 @@ class MemoryPrinter : public Printer {
   std::string data;
   int fail_next = 0;
   int attempts = 0;
+  int jobs_begun = 0;
+  int jobs_ended = 0;
 };

@@ -104,6 +104,12 @@ int run_countries(const Args& a) {
     std::cout << ", " << r.dated_kept << " dated entries kept, " << r.previous_prefixes_dropped
               << " previous prefixes no longer present";
   std::cout << ")\n";
+  if (!r.countries_without_prefix.empty()) {
+    std::cout << "  " << r.countries_without_prefix.size() << " countries have no prefix (exact callsigns only):";
+    for (size_t i = 0; i < r.countries_without_prefix.size(); ++i)
+      std::cout << (i ? ", " : " ") << r.countries_without_prefix[i];
+    std::cout << "\n";
+  }
   return 0;
 }
 

@@ -161,8 +161,13 @@ CountryBuild build_country_tables(const CtyFile& cty, const CountryBuildOptions&
     if (fixed::raw(countries[i].primary_prefix) == fixed::raw(countries[i - 1].primary_prefix))
       rep.warnings.push_back("two countries with primary prefix " + fixed::text(countries[i].primary_prefix));
 
-  // Prefixes: the first entity naming a text wins.
+  // Prefixes: the first entity naming a text wins. Prefixes go before exact
+  // calls (a prefix is never replaced by a callsign that equals it), and the
+  // exact calls of "*" entities go before the others: cty.dat lists them under
+  // the DXCC entity as well (Shetland calls under Scotland, Vienna under
+  // Austria), and here the "*" entity is a country of its own.
   std::vector<PrefixEntry> prefixes;
+  std::vector<bool> from_starred;
   std::unordered_map<std::string, size_t> at;  // text -> index in prefixes
   auto add = [&](const std::string& text, int country, const CtyEntity& e) {
     if (!prefix_text_ok(text)) {
@@ -172,17 +177,22 @@ CountryBuild build_country_tables(const CtyFile& cty, const CountryBuildOptions&
     }
     auto [it, inserted] = at.emplace(text, prefixes.size());
     if (!inserted) {
-      if (prefixes[it->second].country_no != country)
+      const bool expected = e.starred != from_starred[it->second];
+      if (prefixes[it->second].country_no != country && !expected)
         rep.warnings.push_back("\"" + text + "\" of " + e.name + " is already a prefix of country " +
                                std::to_string(prefixes[it->second].country_no) + ", left out");
       return true;
     }
     prefixes.push_back(make_prefix(text, country));
+    from_starred.push_back(e.starred);
     return true;
   };
   for (size_t k = 0; k < entities.size(); ++k)
     for (const std::string& p : entities[k]->prefixes) add(p, number[k], *entities[k]);
-  for (size_t k = 0; k < entities.size(); ++k) {
+  std::vector<size_t> exact_order(entities.size());
+  for (size_t k = 0; k < entities.size(); ++k) exact_order[k] = k;
+  std::stable_partition(exact_order.begin(), exact_order.end(), [&](size_t k) { return entities[k]->starred; });
+  for (size_t k : exact_order) {
     for (const std::string& call : entities[k]->exact_calls) {
       if (!options.with_exact_calls || call.size() > 10) {
         ++rep.exact_calls_skipped;
@@ -193,6 +203,12 @@ CountryBuild build_country_tables(const CtyFile& cty, const CountryBuildOptions&
   }
   for (const CtyEntity& e : cty.entities)
     if (e.starred && options.dxcc_only) rep.exact_calls_skipped += static_cast<int>(e.exact_calls.size());
+  {
+    std::vector<bool> reached(static_cast<size_t>(next_number) + 1, false);
+    for (const PrefixEntry& p : prefixes) reached[p.country_no] = true;
+    for (size_t k = 0; k < entities.size(); ++k)
+      if (!reached[number[k]]) rep.countries_without_prefix.push_back(entities[k]->name);
+  }
 
   // Existing entries with an old country hold history cty.dat does not know.
   std::vector<bool> keep(prefixes.size(), false);

@@ -38,6 +38,9 @@ struct CountryBuildReport {
   int exact_calls_skipped = 0;  // "=" aliases not written
   int dated_kept = 0;           // existing entries with an old country carried over
   int previous_prefixes_dropped = 0;  // existing prefix texts not in the new table
+  // Countries no prefix leads to (cty.dat reaches them by exact callsigns
+  // only): their QSOs get a country through F2 or --with-exact-calls.
+  std::vector<std::string> countries_without_prefix;
   std::vector<std::string> warnings;
 };
 

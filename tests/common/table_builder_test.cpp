@@ -1,0 +1,281 @@
+#include "tools/lib/table_builder.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <fstream>
+#include <map>
+
+#include "common/fixed_text.h"
+#include "common/qso_record.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A small country file with the features that matter: overrides, exact
+// calls, redundant prefixes, a "*" entity, a "/x" primary and a long name.
+constexpr const char* kCty =
+    "Italy:                    15:  28:  EU:   42.82:   -12.58:    -1.0:  I:\n"
+    "    I,IK,IQ1(15)[28],=II0PN/MM(40),\n"
+    "    IK0<41.9/-12.5>;\n"
+    "Sardinia:                 15:  28:  EU:   40.15:    -9.27:    -1.0:  IS:\n"
+    "    IM0(15)[28]{EU}~-1.0~,IS0,IS0A,=IS0XYZ;\n"
+    "Sicily:                   15:  28:  EU:   37.50:   -14.00:    -1.0:  *IT9:\n"
+    "    IT9,IW9;\n"
+    "Fiji:                     32:  56:  OC:  -17.78:  -177.92:   -12.0:  3D2:\n"
+    "    3D2;\n"
+    "Conway Reef:              32:  56:  OC:  -22.00:  -175.00:   -12.0:  3D2/c:\n"
+    "    =3D2C,=3D2CR,=3D2ABCDEFGHIJ;\n"
+    "Sov Mil Order of Malta:   15:  28:  EU:   41.90:   -12.43:    -1.0:  1A:\n"
+    "    1A;\n";
+
+class TableBuilderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string tmpl = (fs::temp_directory_path() / "rivtab_XXXXXX").string();
+    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+    dir_ = tmpl;
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  static std::vector<std::string> texts(const std::vector<PrefixEntry>& entries) {
+    std::vector<std::string> out;
+    for (const auto& e : entries) out.push_back(fixed::text(e.prefix));
+    return out;
+  }
+  static const CountryEntry* by_primary(const std::vector<CountryEntry>& cs, const std::string& p) {
+    for (const auto& c : cs)
+      if (fixed::text(c.primary_prefix) == p) return &c;
+    return nullptr;
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(TableBuilderTest, ParsesEntitiesAndStripsOverrides) {
+  CtyFile cty = parse_cty(kCty);
+  ASSERT_TRUE(cty.errors.empty()) << cty.errors.front();
+  ASSERT_EQ(cty.entities.size(), 6u);
+  EXPECT_EQ(cty.entities[0].prefixes, (std::vector<std::string>{"I", "IK", "IQ1", "IK0"}));
+  EXPECT_EQ(cty.entities[0].exact_calls, (std::vector<std::string>{"II0PN/MM"}));
+  EXPECT_EQ(cty.entities[1].prefixes.front(), "IM0");
+  EXPECT_TRUE(cty.entities[2].starred);
+  EXPECT_EQ(cty.entities[4].primary, "3D2/c");
+  EXPECT_EQ(cty.entities[3].continent, "OC");
+
+  CtyFile bad = parse_cty("Italy: 15: 28: EU: 42.82: -12.58: -1.0: I:\n    I,IK\n");
+  ASSERT_EQ(bad.errors.size(), 1u);
+  EXPECT_NE(bad.errors[0].find(";"), std::string::npos) << bad.errors[0];
+  EXPECT_FALSE(parse_cty("    I,IK;\n").errors.empty());
+}
+
+TEST_F(TableBuilderTest, FreshTablesNumberedInPrimaryOrderWithoutRedundancy) {
+  CountryBuild b = build_country_tables(parse_cty(kCty), {});
+  ASSERT_TRUE(b.ok()) << b.error;
+  std::vector<std::string> primaries;
+  for (const auto& c : b.countries) primaries.push_back(fixed::raw(c.primary_prefix));
+  EXPECT_EQ(primaries, (std::vector<std::string>{"1A  ", "3D2 ", "3D2C", "I   ", "IS  ", "IT9 "}));
+  for (size_t i = 0; i < b.countries.size(); ++i) {
+    EXPECT_EQ(b.countries[i].country_number, static_cast<int>(i) + 1);
+    EXPECT_EQ(b.countries[i].status, 'V');
+  }
+  EXPECT_EQ(fixed::raw(b.countries[0].country_name), "Sov Mil Order of Mal");
+  EXPECT_EQ(fixed::raw(b.countries[1].continent), "OC");
+
+  // IK, IQ1, IK0 under I and IS0A under IS0 give nothing new.
+  EXPECT_EQ(texts(b.prefixes), (std::vector<std::string>{"1A", "3D2", "I", "IM0", "IS0", "IT9", "IW9"}));
+  EXPECT_EQ(b.report.prefixes_redundant, 4);
+  EXPECT_EQ(b.report.exact_calls_skipped, 5);
+  EXPECT_EQ(b.report.starred_included, 1);
+  EXPECT_EQ(b.report.countries_added, 6);
+
+  PrefixTable t;
+  for (const auto& e : b.prefixes) t.add(e);
+  EXPECT_EQ(find_country(t, "IK0ABC", "01.01.93", -1), 4);
+  EXPECT_EQ(find_country(t, "IS0AB", "01.01.93", -1), 5);
+  EXPECT_EQ(find_country(t, "IT9ABC", "01.01.93", -1), 6);
+  EXPECT_EQ(find_country(t, "3D2CR", "01.01.93", -1), 2);  // no exact calls: Fiji
+}
+
+TEST_F(TableBuilderTest, OptionsForExactCallsAndDxccOnly) {
+  CountryBuildOptions exact;
+  exact.with_exact_calls = true;
+  CountryBuild b = build_country_tables(parse_cty(kCty), exact);
+  ASSERT_TRUE(b.ok());
+  // Exact calls fitting 10 characters, unless the shorter prefix gives the same country.
+  EXPECT_EQ(texts(b.prefixes),
+            (std::vector<std::string>{"1A", "3D2", "3D2C", "I", "IM0", "IS0", "IT9", "IW9"}));
+  EXPECT_EQ(b.report.exact_calls_skipped, 1);  // 3D2ABCDEFGHIJ is too long
+
+  CountryBuildOptions dxcc;
+  dxcc.dxcc_only = true;
+  b = build_country_tables(parse_cty(kCty), dxcc);
+  ASSERT_TRUE(b.ok());
+  EXPECT_EQ(b.countries.size(), 5u);
+  EXPECT_EQ(b.report.starred_left_out, 1);
+  PrefixTable t;
+  for (const auto& e : b.prefixes) t.add(e);
+  EXPECT_EQ(find_country(t, "IT9ABC", "01.01.93", -1), by_primary(b.countries, "I")->country_number);
+}
+
+TEST_F(TableBuilderTest, ImportKeepsNumbersAppendsNewAndLeavesVanished) {
+  auto country = [](const char* p, int n, const char* name) {
+    CountryEntry c;
+    fixed::set(c.primary_prefix, p);
+    c.country_number = static_cast<int16_t>(n);
+    fixed::set(c.country_name, name);
+    fixed::set(c.continent, "EU");
+    c.status = 'V';
+    return c;
+  };
+  const std::vector<CountryEntry> old_countries = {
+      country("I", 3, "Italia"),      // by primary prefix, renamed by the user
+      country("IS0", 1, "Sardinia"),  // by name
+      country("Y2", 2, "East Germany"),
+  };
+  PrefixEntry dated;
+  fixed::set(dated.prefix, "IS0");
+  dated.country_no = 1;
+  dated.old_country_no = 3;
+  dated.old_until_date = 911231;
+  PrefixEntry gone;
+  fixed::set(gone.prefix, "Y2");
+  gone.country_no = 2;
+  ASSERT_FALSE(write_country_file(dir_ / "paesi.dat", old_countries));
+  ASSERT_FALSE(write_prefix_file(dir_ / "prefissi.dat", {dated, gone}));
+  const fs::path cty = dir_ / "cty.dat";
+  std::ofstream(cty) << kCty;
+
+  CountryBuild b = build_country_files(cty, dir_, dir_, {});
+  ASSERT_TRUE(b.ok()) << b.error;
+  EXPECT_EQ(b.report.countries_kept, 2);
+  EXPECT_EQ(b.report.countries_added, 4);
+  EXPECT_EQ(b.report.countries_vanished, 1);
+  EXPECT_EQ(b.report.dated_kept, 1);
+  EXPECT_EQ(b.report.previous_prefixes_dropped, 1);
+
+  PrefixTablesLoad load = load_prefix_tables(dir_);
+  ASSERT_TRUE(load.ok()) << load.error;
+  const CountryTable& ct = load.countries;
+  ASSERT_EQ(ct.record_count(), 7);
+  EXPECT_EQ(ct.name(3), "Italia");
+  EXPECT_EQ(ct.primary_prefix(1), "IS0");
+  EXPECT_EQ(ct.name(2), "East Germany");
+  // New countries follow in primary-prefix order.
+  EXPECT_EQ(ct.primary_prefix(4), "1A");
+  EXPECT_EQ(ct.primary_prefix(5), "3D2");
+  EXPECT_EQ(ct.primary_prefix(6), "3D2C");
+  EXPECT_EQ(ct.primary_prefix(7), "IT9");
+  // The file stays in order of primary prefix.
+  std::vector<std::string> order;
+  for (const auto& c : ct.records()) order.push_back(fixed::text(c.primary_prefix));
+  EXPECT_EQ(order, (std::vector<std::string>{"1A", "3D2", "3D2C", "I", "IS0", "IT9", "Y2"}));
+
+  EXPECT_EQ(find_country(load.prefixes, "I2XYZ", "01.01.93", -1), 3);
+  EXPECT_EQ(find_country(load.prefixes, "IS0BCD", "31.12.91", -1), 3);  // history kept
+  EXPECT_EQ(find_country(load.prefixes, "IS0BCD", "01.01.92", -1), 1);
+  EXPECT_EQ(find_country(load.prefixes, "IM0ABC", "01.01.92", -1), 1);
+
+  // Importing the same file again changes nothing.
+  const std::string before = read_file(dir_ / "paesi.dat").bytes + read_file(dir_ / "prefissi.dat").bytes;
+  ASSERT_TRUE(build_country_files(cty, dir_, dir_, {}).ok());
+  EXPECT_EQ(read_file(dir_ / "paesi.dat").bytes + read_file(dir_ / "prefissi.dat").bytes, before);
+}
+
+TEST_F(TableBuilderTest, TooManyCountriesWritesNothing) {
+  std::string big;
+  for (int i = 0; i < 401; ++i)
+    big += "Land " + std::to_string(i) + ": 1: 1: EU: 0: 0: 0: Q" + std::to_string(i) + ":\n    Q" +
+           std::to_string(i) + ";\n";
+  const fs::path cty = dir_ / "cty.dat";
+  std::ofstream(cty) << big;
+  CountryBuild b = build_country_files(cty, dir_ / "out", std::nullopt, {});
+  EXPECT_FALSE(b.ok());
+  EXPECT_NE(b.error.find("401"), std::string::npos) << b.error;
+  EXPECT_FALSE(fs::exists(dir_ / "out" / "paesi.dat"));
+  EXPECT_FALSE(build_country_files(dir_ / "none.dat", dir_ / "out", std::nullopt, {}).ok());
+}
+
+TEST_F(TableBuilderTest, RegionSourcesOfTheRepository) {
+  RegionBuild b = build_region_files(fs::path(RIV_SOURCE_DIR) / "data" / "regions", dir_);
+  ASSERT_TRUE(b.ok()) << b.errors.front();
+  EXPECT_EQ(b.provinces, 107);
+  EXPECT_EQ(b.counties, 95);
+  EXPECT_EQ(b.states, 50);
+  AwardTables t = load_award_tables(dir_);
+  EXPECT_TRUE(t.warnings.empty());
+  EXPECT_EQ(fs::file_size(dir_ / "province.dat"), 107u * 32);
+
+  // Every province carries the call area of its region.
+  const std::map<std::string, std::string> area = {
+      {"Lazio", "I0"},       {"Umbria", "I0"},        {"Piemonte", "I1"},       {"Liguria", "I1"},
+      {"Valle d'Aosta", "IX1"}, {"Lombardia", "I2"},  {"Veneto", "I3"},         {"Trentino A.A.", "IN3"},
+      {"Friuli V.G.", "IV3"}, {"Emilia-Romagna", "I4"}, {"Toscana", "I5"},      {"Marche", "I6"},
+      {"Abruzzo", "I6"},     {"Puglia", "I7"},        {"Basilicata", "I7"},     {"Molise", "I8"},
+      {"Campania", "I8"},    {"Calabria", "I8"},      {"Sicilia", "IT9"},       {"Sardegna", "IS0"}};
+  for (const Region& r : t.provinces.regions()) {
+    auto it = area.find(fixed::rtrim(r.region));
+    ASSERT_NE(it, area.end()) << r.region;
+    EXPECT_EQ(fixed::rtrim(r.prefix), it->second) << r.code;
+  }
+  const Region& fc = t.provinces.at(t.provinces.find_code("FC"));
+  EXPECT_EQ(fixed::rtrim(fc.name), "Forl\x8d-Cesena");  // CP437 i-grave
+  EXPECT_EQ(fixed::rtrim(t.counties.at(t.counties.find_code("ROC")).name), "Ross and Cromarty");
+  EXPECT_EQ(fixed::rtrim(t.states.at(t.states.find_code("HI")).name), "Hawaii");
+}
+
+TEST_F(TableBuilderTest, BadRegionSourceNamesTheLineAndWritesNothing) {
+  std::vector<std::string> errors;
+  parse_region_source(RegionKind::Province,
+                      "# comment\nMI|Milano|Lombardia|I2\nRC|Reggio di Calabria|Calabria|I8\n"
+                      "MI|Milano|Lombardia|I2\nTO|Torino|Piemonte\n",
+                      errors);
+  ASSERT_EQ(errors.size(), 3u);
+  EXPECT_NE(errors[0].find("line 3"), std::string::npos) << errors[0];
+  EXPECT_NE(errors[1].find("repeated"), std::string::npos) << errors[1];
+  EXPECT_NE(errors[2].find("line 5"), std::string::npos) << errors[2];
+
+  fs::create_directories(dir_ / "src");
+  std::ofstream(dir_ / "src" / "province.txt") << "MI|Milano|Lombardia|I2\n";
+  std::ofstream(dir_ / "src" / "contee.txt") << "KENT|Kent\n";
+  std::ofstream(dir_ / "src" / "stati.txt") << "HI|Hawaii\n";
+  EXPECT_FALSE(build_region_files(dir_ / "src", dir_ / "out").ok());
+  EXPECT_FALSE(fs::exists(dir_ / "out"));
+}
+
+// The tables generated from the real cty.dat resolve real callsigns.
+TEST_F(TableBuilderTest, RealCtyDatResolvesCallsigns) {
+  const fs::path cty = default_cty_path();
+  if (!fs::exists(cty)) GTEST_SKIP() << cty << " not installed (Debian package hamradio-files)";
+  CountryBuild b = build_country_files(cty, dir_, std::nullopt, {});
+  ASSERT_TRUE(b.ok()) << b.error;
+  PrefixTablesLoad load = load_prefix_tables(dir_);
+  ASSERT_TRUE(load.ok()) << load.error;
+  EXPECT_TRUE(load.warnings.empty());
+
+  struct Case {
+    const char* call;
+    const char* primary;  // "" for maritime mobile
+  };
+  const Case cases[] = {
+      {"I2XYZ", "I"},      {"IS0ABC", "IS"},  {"IT9ABC", "IT9"}, {"K1ABC", "K"},     {"KH6ABC", "KH6"},
+      {"VP2EAA", "VP2E"},  {"F/I2XYZ", "F"},  {"I2XYZ/P", "I"},  {"JA1ABC", "JA"},   {"VK2ABC", "VK"},
+      {"G3ABC", "G"},      {"GM3ABC", "GM"},  {"DL1ABC", "DL"},  {"UA3ABC", "UA"},   {"UA0ABC", "UA9"},
+      {"VE3ABC", "VE"},    {"ZS6ABC", "ZS"},  {"PY2ABC", "PY"},  {"4X1AB", "4X"},    {"3D2CR", "3D2"},
+      {"MM0ABC", ""},
+  };
+  for (const auto& c : cases) {
+    const int n = find_country(load.prefixes, c.call, "01.06.23", -1);
+    if (*c.primary == '\0') {
+      EXPECT_EQ(n, 0) << c.call;
+      continue;
+    }
+    ASSERT_GT(n, 0) << c.call;
+    EXPECT_EQ(load.countries.primary_prefix(n), c.primary) << c.call << " -> " << load.countries.name(n);
+  }
+  EXPECT_EQ(load.countries.name(find_country(load.prefixes, "IT9ABC", "01.06.23", -1)), "Sicily");
+  EXPECT_LE(load.countries.record_count(), kMaxCountries);
+}
+
+}  // namespace
