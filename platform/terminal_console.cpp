@@ -57,9 +57,9 @@ void TerminalConsole::draw(bool force) {
   if (too_small()) {
     if (!small_shown_) {
       erase();
-      std::string msg = "Il terminale deve avere almeno 80 colonne e 25 righe (ora " +
-                        std::to_string(COLS) + "x" + std::to_string(LINES) + "): allargalo.";
-      mvaddnstr(0, 0, msg.c_str(), COLS);
+      const std::string lines[] = {"Terminale troppo piccolo:", "servono 80 colonne e 25 righe,",
+                                   "ora " + std::to_string(COLS) + "x" + std::to_string(LINES) + "."};
+      for (int i = 0; i < 3 && i < LINES; ++i) mvaddnstr(i, 0, lines[i].c_str(), COLS);
       refresh();
       small_shown_ = true;
       shown_valid_ = false;

@@ -261,7 +261,7 @@ bool write_export(AppState& st, ExportFormat format, const std::string& name, co
   beep(st);
   clear_print_window(st);
   say(st, 12, 26, "Errore nella scrittura del file");
-  say(st, 14, 26, name + extension(format) + " !");
+  say(st, 14, 26, name + extension(format) + ".");
   wait_for_esc(st);
   return false;
 }
@@ -287,7 +287,6 @@ bool choose_output(AppState& st, const Selection& sel) {
 
   std::string name;
   if (!ask_export_name(st, format, &name)) return true;
-  clear_print_window(st);
   print_progress(st);
   write_export(st, format, name, sel);
   return true;

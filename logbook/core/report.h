@@ -9,6 +9,7 @@
 #pragma once
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "logbook/core/app_state.h"
@@ -34,7 +35,7 @@ struct Selection {
 
 // --- Band and mode questions ------------------------------------------------
 
-// "Frequenza ?": 3 characters, one of the 20 band codes of entry or "78K"; empty
+// "Frequenza ?" in the window as the caller left it: 3 characters, one of the 20 band codes of entry or "78K"; empty
 // means "───" (no band). Sets st.current_band (CP437, no trailing blanks)
 // and returns true when it changed. ESC sets *escaped and changes nothing.
 bool ask_band(AppState& st, bool* escaped);

@@ -57,7 +57,7 @@ TEST_F(ReportTest, AskBandAcceptsTheBandsOfTheSearchesOnly) {
        true, false, 1},
       {"Left keeps the text", "7", [](auto& k) { k.type("1K").press(key::kLeft).type("3").press(key::kEnter); },
        "1K3", true, false, 0},
-      {"keys outside . to K are ignored", "7", [](auto& k) { k.type("Z/14").press(key::kEnter); }, "14", true, false,
+      {"keys outside . to K are ignored", "7", [](auto& k) { k.type("Z14").press(key::kEnter); }, "14", true, false,
        0},
       {"ESC", "144", [](auto& k) { k.type("21").press(key::kEsc); }, "144", false, true, 0},
   };
@@ -136,7 +136,7 @@ TEST_F(ReportOutputTest, AsciiFileRefusesAnExistingNameAndWritesTheSelection) {
   keys().type("FA");
   keys().then([&] {
     EXPECT_EQ(ts.text(10, 33, 16), " Scrittura file ");
-    EXPECT_EQ(ts.text(14, 29, 26), "(senza l'estensione .TXT)");
+    EXPECT_EQ(ts.text(14, 29, 25), "(senza l'estensione .TXT)");
   });
   keys().type("vecchio").press(key::kEnter);
   keys().then([&] {
@@ -181,7 +181,7 @@ TEST_F(ReportOutputTest, AFailedWriteIsReported) {
   keys().type("FA").type("CARTELLA").press(key::kEnter);
   keys().then([&] {
     EXPECT_EQ(ts.text(12, 26, 31), "Errore nella scrittura del file");
-    EXPECT_EQ(ts.text(14, 26, 14), "CARTELLA.TXT !");
+    EXPECT_EQ(ts.text(14, 26, 13), "CARTELLA.TXT.");
   });
   keys().press(key::kEsc);
   EXPECT_TRUE(choose_output(st, sel));
@@ -228,7 +228,7 @@ TEST_F(ReportTest, PrintLinesAreCp437WithCrLf) {
     EXPECT_EQ(ts.printer.jobs_ended, 0);
     run.end();
   }
-  EXPECT_EQ(ts.printer.data, std::string("Citt\x85 \x8a \xC4\r\n\x1bW\x01X\x1bW\x00\r\n\f", 22));
+  EXPECT_EQ(ts.printer.data, std::string("Citt\x85 \x8a \xC4\r\n\x1bW\x01X\x1bW\x00\r\n\f", 21));
   EXPECT_EQ(ts.printer.jobs_begun, 1);
   EXPECT_EQ(ts.printer.jobs_ended, 1);
 }
@@ -349,8 +349,7 @@ TEST_F(ReportLabelTest, EscInTheDialogStopsTheLabels) {
   keys().press(key::kEsc);
   EXPECT_EQ(print_qsl_labels(st, all), 1);
   EXPECT_TRUE(st.device_aborted);
-  EXPECT_EQ(printer.data, label1() + label3().substr(0, label3().find("\r\n\r\n") + 2 + 2) .substr(0, 0) +
-                              label3().substr(0, label3().find("DD-MM-YY")));
+  EXPECT_EQ(printer.data, label1() + label3().substr(0, label3().find("DD-MM-YY") - 2));
   EXPECT_EQ(printer.attempts, 12);
   EXPECT_EQ(ts.read_log()[0].qsl_sent, 'I');
   EXPECT_EQ(ts.read_log()[2].qsl_sent, '-');

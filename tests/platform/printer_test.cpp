@@ -21,7 +21,7 @@ TEST(PrinterTest, SpoolPrinterAppendsTheExactBytes) {
   const fs::path spool = tmp.path() / "stampante.prn";
   std::ofstream(spool, std::ios::binary) << "PRIMA\r\n";
   SpoolPrinter p(spool);
-  const std::string line1("CFM QSO with \x1bW\x01I0ABC\x1bW\x00\r\n", 25);
+  const std::string line1("CFM QSO with \x1bW\x01I0ABC\x1bW\x00\r\n", 26);
   const std::string line2 = "\x82\x8a\xc4\xff\f";  // CP437 letters, a rule, 255, form feed
   EXPECT_EQ(p.write(line1), PrinterError::kNone);
   EXPECT_EQ(p.write(line2), PrinterError::kNone);
