@@ -10,6 +10,8 @@
 #include <thread>
 
 #include "common/cp437.h"
+#include "platform/key_map.h"
+#include "platform/screen_diff.h"
 
 namespace {
 // PC colour order (black, blue, green, cyan, red, magenta, brown, grey) to
@@ -23,7 +25,7 @@ TerminalConsole::TerminalConsole(bool bell) : bell_(bell) {
   std::setlocale(LC_ALL, "");
   // ESC must be answered at once; sequences from the terminal arrive within
   // a few milliseconds.
-  set_escdelay(25);
+  set_escdelay(key_map::kEscDelayMs);
   initscr();
   raw();
   noecho();
@@ -34,12 +36,15 @@ TerminalConsole::TerminalConsole(bool bell) : bell_(bell) {
   scrollok(stdscr, FALSE);
   if (has_colors()) {
     start_color();
-    many_colors_ = COLORS >= 16;
-    for (int fg = 0; fg < 16; ++fg)
+    // A terminal of 8 colours (the Linux console, TERM=xterm, screen) has
+    // only 64 pairs: bright foregrounds become bold there.
+    many_colors_ = screen_diff::sixteen_colour_terminal(COLORS, COLOR_PAIRS);
+    for (int fg = 0; fg < (many_colors_ ? 16 : 8); ++fg)
       for (int bg = 0; bg < 8; ++bg) {
         short f = kPcToCurses[fg & 7];
-        if (many_colors_ && fg >= 8) f = static_cast<short>(f + 8);
-        init_pair(static_cast<short>(1 + fg * 8 + bg), f, kPcToCurses[bg]);
+        if (fg >= 8) f = static_cast<short>(f + 8);
+        short pair = screen_diff::cell_look(static_cast<uint8_t>(fg | bg << 4), many_colors_).pair;
+        if (pair > 0) init_pair(pair, f, kPcToCurses[bg]);
       }
   }
 }
@@ -72,25 +77,24 @@ void TerminalConsole::draw(bool force) {
     force = true;
   }
   const ScreenStore& mem = screen_.memory();
-  bool any = false;
-  for (int i = 0; i < kScreenBytes; i += 2) {
-    if (!force && shown_valid_ && mem[i] == shown_[i] && mem[i + 1] == shown_[i + 1]) continue;
-    int cell = i / 2;
-    int row = cell / kCols, col = cell % kCols;
-    uint8_t ch = mem[i], a = mem[i + 1];
-    int fg = a & 0x0F, bg = (a >> 4) & 0x07;
+  const bool colours = has_colors();
+  screen_diff::CellList cells;
+  const int n = screen_diff::changed_cells(force || !shown_valid_ ? nullptr : &shown_, mem, cells);
+  for (int k = 0; k < n; ++k) {
+    const int cell = cells[static_cast<size_t>(k)];
+    const uint8_t ch = mem[static_cast<size_t>(cell) * 2], a = mem[static_cast<size_t>(cell) * 2 + 1];
+    const screen_diff::CellLook look = screen_diff::cell_look(a, many_colors_);
     attr_t attrs = A_NORMAL;
-    if (a & 0x80) attrs |= A_BLINK;
-    if (!many_colors_ && fg >= 8) attrs |= A_BOLD;
+    if (look.blink) attrs |= A_BLINK;
+    if (look.bold) attrs |= A_BOLD;
     wchar_t wc[2] = {static_cast<wchar_t>(ch == 0 ? U' ' : cp437::to_unicode(ch)), 0};
     cchar_t cc;
-    setcchar(&cc, wc, attrs, has_colors() ? static_cast<short>(1 + fg * 8 + bg) : 0, nullptr);
-    mvadd_wch(row, col, &cc);
-    any = true;
+    setcchar(&cc, wc, attrs, colours ? look.pair : 0, nullptr);
+    mvadd_wch(cell / kCols, cell % kCols, &cc);
   }
   shown_ = mem;
   shown_valid_ = true;
-  if (any || force) refresh();
+  if (n > 0 || force) refresh();
   last_present_ms_ = now_ms();
 }
 
@@ -99,29 +103,7 @@ void TerminalConsole::present() {
 }
 
 int TerminalConsole::translate(int wch, bool is_keycode) const {
-  if (is_keycode) {
-    if (wch >= KEY_F(1) && wch <= KEY_F(10)) return key::kExtended + 59 + (wch - KEY_F(1));
-    switch (wch) {
-      case KEY_UP: return key::kUp;
-      case KEY_DOWN: return key::kDown;
-      case KEY_LEFT: return key::kLeft;
-      case KEY_RIGHT: return key::kRight;
-      case KEY_HOME: return key::kHome;
-      case KEY_END: return key::kEnd;
-      case KEY_PPAGE: return key::kPgUp;
-      case KEY_NPAGE: return key::kPgDn;
-      case KEY_IC: return key::kIns;
-      case KEY_DC: return key::kDel;
-      case KEY_BACKSPACE: return key::kBackspace;
-      case KEY_ENTER: return key::kEnter;
-      default: return key::kNone;
-    }
-  }
-  if (wch == '\n' || wch == '\r') return key::kEnter;
-  if (wch == 127) return key::kBackspace;
-  if (wch < 128) return wch == 0 ? key::kNone : wch;
-  uint8_t b = cp437::from_unicode(static_cast<char32_t>(wch));
-  return b ? b : key::kNone;
+  return key_map::pc_key_from_curses(wch, is_keycode);
 }
 
 int TerminalConsole::read_key(int timeout_ms) {

@@ -1,7 +1,34 @@
-// RIVAMIG, the converter of old-format logs.
+// RIVAMIG, the converter of old-format logs: converts every old log of the
+// current directory, in the terminal it was started from.
 #include <cstdio>
+#include <filesystem>
+#include <string>
 
-int main() {
-  std::printf("RIVAMIG: not built yet.\n");
-  return 0;
+#include "logbook/core/app_state.h"
+#include "platform/terminal_console.h"
+#include "rivamig/rivamig.h"
+
+int main(int argc, char** argv) {
+  if (argc > 1 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
+    std::printf(
+        "rivamig: converte i files .LOG della versione 2.9 di RIVANTO nel formato 3.0.\n"
+        "Si avvia nel direttorio dei files .LOG, di PREFISSI.DAT e di PAESI.DAT,\n"
+        "in un terminale di almeno 80x25.\n");
+    return 0;
+  }
+  AppState st;
+  st.dir = std::filesystem::current_path();
+  st.io.settings = Settings::from_environment();
+  st.palette = Palette::for_mode('C');
+  SystemClock clock;
+  st.io.clock = &clock;
+  int rc;
+  {
+    TerminalConsole console(st.io.settings.bell);
+    st.io.console = &console;
+    rc = run_rivamig(st);
+    st.io.console = nullptr;
+  }
+  for (const auto& l : st.final_lines) std::printf("%s\n", l.c_str());
+  return rc;
 }

@@ -2,12 +2,18 @@
 
 #include <array>
 
+#include "common/cp437.h"
 #include "common/fixed_text.h"
+#include "common/station_files.h"
 #include "logbook/core/ui.h"
 
 void load_config(AppState& st) {
   hide_clock(st);
   st.config = read_config_file(st.dir);
+  apply_config(st);
+}
+
+void apply_config(AppState& st) {
   st.log_name = fixed::text(st.config.current_file);
   st.home = set_home_position(fixed::raw(st.config.own_locator));
   st.palette = Palette::for_mode(st.config.video_mode);
@@ -16,11 +22,19 @@ void load_config(AppState& st) {
 bool save_config(AppState& st) {
   auto err = write_config_file(st.dir, st.config);
   if (!err) return true;
+  // The error reads "what path: reason"; the reason goes on a line of its
+  // own so a long path cannot push it out of the window.
+  const size_t sep = err->rfind(": ");
+  std::string reason = cp437::from_utf8(sep == std::string::npos ? *err : err->substr(sep + 2));
+  std::string where = cp437::from_utf8(station_file(st.dir, "rivanto.ini").string());
+  if (reason.size() > 58) reason.resize(58);
+  if (where.size() > 58) where = "..." + where.substr(where.size() - 55);
   beep(st);
   open_window(st, 13, 8, 20, 73);
   put(st, 13, 35, " ATTENZIONE ");
   put(st, 15, 12, "Non riesco a scrivere il file RIVANTO.INI:");
-  put(st, 16, 12, err->substr(0, 58));
+  put_raw(st, 16, 12, reason);
+  put_raw(st, 17, 12, where);
   put(st, 18, 12, "Le modifiche valgono solo fino all'uscita dal programma.");
   wait_for_esc(st, false);
   return false;

@@ -6,7 +6,11 @@
 // Reads record 1 of rivanto.ini into config; sets log_name, the home
 // position and the Palette.
 void load_config(AppState& st);
-// Writes config as record 1. On failure shows why and returns false.
+// Sets log_name, the home position and the Palette from config as it is in
+// memory (load_config without the read).
+void apply_config(AppState& st);
+// Writes config as record 1. On failure shows why in a window, waits for
+// ESC and returns false; config stays as it is in memory.
 bool save_config(AppState& st);
 // The dialog; changes config in memory only.
 void edit_config(AppState& st);

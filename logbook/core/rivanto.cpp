@@ -16,17 +16,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The program name in large letters, 4 rows of full blocks; the drop shadow
-// is drawn below and to the right of them.
+// The program name in large letters, 4 rows of full blocks from column 5;
+// the drop shadow falls one row below and one column to the right.
 constexpr const char* kBigName[4] = {
-    "#######  ##  ##    ##   ####   ###   ##  ########   ######",
-    "##   ##  ##  ##    ##  ##  ##  ####  ##     ##     ##    ##",
-    "######   ##   ##  ##   ######  ## ## ##     ##     ##    ##",
-    "##   ##  ##    ####    ##  ##  ##   ###     ##      ######",
+    "########   ####  ##     ##    #####    ###    ##  #########   #######",
+    "##     ##   ##   ##     ##  ##     ##  ## ##  ##     ###     ##     ##",
+    "########    ##    ##   ##   #########  ##  ## ##     ###     ##     ##",
+    "##     ##  ####     ###     ##     ##  ##    ###     ###      #######",
 };
 
 void draw_big_name(AppState& st) {
-  const int top = 4, left = 9;
+  const int top = 4, left = 5;
   TextScreen& s = st.screen();
   const uint8_t white = st.palette.attr(kWhite, kBlue);
   const uint8_t shade = st.palette.attr(kBlack, kBlue);
@@ -36,7 +36,7 @@ void draw_big_name(AppState& st) {
     return c < static_cast<int>(line.size()) && line[static_cast<size_t>(c)] == '#';
   };
   for (int r = 0; r <= 4; ++r)
-    for (int c = 0; c < 62; ++c) {
+    for (int c = 0; c < 72; ++c) {
       if (filled(r, c)) {
         s.put(top + r, left + c, 219, white);  // █
       } else if (filled(r - 1, c - 1)) {
@@ -54,8 +54,13 @@ std::string frame_line(std::string_view l, std::string_view fill, std::string_vi
 // Name with its first letter in capitals and the rest in lower case.
 std::string first_upper(std::string_view name) {
   std::string out(name);
-  for (size_t i = 0; i < out.size(); ++i)
-    if (i > 0 && out[i] >= 'A' && out[i] <= 'Z') out[i] = static_cast<char>(out[i] + 32);
+  for (size_t i = 0; i < out.size(); ++i) {
+    const int c = static_cast<unsigned char>(out[i]);
+    if (i == 0)
+      out[i] = static_cast<char>(cp437::upcase(c));
+    else if (c >= 'A' && c <= 'Z')
+      out[i] = static_cast<char>(c + 32);
+  }
   return out;
 }
 
@@ -158,6 +163,13 @@ int run_logbook(AppState& st) {
   } catch (const FatalError& e) {
     fatal_error_handler(st, e.code(), e.what());
     return 1;
+  } catch (const KeyScriptExhausted&) {
+    throw;  // a test's script ran out: the test reports it
+  } catch (const std::exception& e) {
+    // Any other run-time error still ends with the fatal message, never with
+    // the terminal left in full-screen mode.
+    fatal_error_handler(st, kErrRuntime, e.what());
+    return 1;
   }
 }
 
@@ -215,8 +227,11 @@ void main_menu(AppState& st) {
       case 'N':
         edit_config(st);
         if (fixed::raw(st.config.com_speed) == "-----") st.config.com_port = '-';
-        save_config(st);
-        load_config(st);
+        // A failed save keeps the answers in memory for this run.
+        if (save_config(st))
+          load_config(st);
+        else
+          apply_config(st);
         redraw();
         break;
       case 'O':
@@ -286,9 +301,12 @@ void list_log_files(AppState& st) {
     put(st, 3, 3, "Non ci sono files .LOG nel direttorio " + path);
   } else {
     put(st, 3, 3, "Elenco dei files .LOG nel direttorio " + path);
+    // Five names a row; the total goes two rows below the row where the next
+    // name would go. Rows past 21 would push it off the frame: the names
+    // stop there, the total still counts them all.
     int row = 5, col = 3;
     for (const auto& n : names) {
-      if (row > 22) break;  // the rest would fall off the frame; the total still counts them
+      if (row > 21) break;
       put_raw(st, row, col, n);
       col += 15;
       if (col >= 64) {
@@ -296,8 +314,7 @@ void list_log_files(AppState& st) {
         ++row;
       }
     }
-    if (col != 3) ++row;
-    put(st, std::min(row + 1, 24), 3, "Totale" + spaced(static_cast<long long>(names.size())) + "files.");
+    put(st, row + 2, 3, "Totale" + spaced(static_cast<long long>(names.size())) + "files.");
   }
   wait_for_esc(st);
 }
@@ -438,6 +455,7 @@ bool exit_program(AppState& st) {
     const fs::path target = drive == 'A' ? st.io.settings.drive_a : st.io.settings.drive_b;
     std::error_code ec;
     fs::create_directories(target, ec);
+    ec.clear();
     int row = 1, copied = 0;
     bool failed = false;
     for (const auto& e : fs::directory_iterator(st.dir, ec)) {
@@ -445,12 +463,16 @@ bool exit_program(AppState& st) {
       if (n.size() < 4) continue;
       std::string ext = n.substr(n.size() - 4);
       for (auto& ch : ext) ch = static_cast<char>(cp437::upcase(static_cast<unsigned char>(ch)));
-      if (ext != ".LOG" || !e.is_regular_file()) continue;
-      std::error_code cec;
-      fs::copy_file(e.path(), target / n, fs::copy_options::overwrite_existing, cec);
-      std::string line = cec ? "Errore nella copia di " + n + ": " + cec.message() : n;
-      failed = failed || static_cast<bool>(cec);
-      if (!cec) ++copied;
+      std::error_code fec;
+      if (ext != ".LOG" || !e.is_regular_file(fec)) continue;
+      // An earlier backup copy is replaced whole or not at all.
+      ReadResult in = read_file(e.path());
+      IoError err = in.error ? in.error : write_file_atomic(target / n, in.bytes);
+      std::string line = err ? "Errore nella copia di " + n + ": " + *err : n;
+      if (err)
+        failed = true;
+      else
+        ++copied;
       put(st, std::min(row, 23), 1, line);
       ++row;
       copy_report.push_back(line);

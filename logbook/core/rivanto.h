@@ -17,7 +17,10 @@ class FatalError : public std::runtime_error {
   int code_;
 };
 // Error codes of the fatal message.
-enum FatalCode { kErrFileNotFound = 2, kErrDiskRead = 100, kErrDiskWrite = 101, kErrTable = 201 };
+enum FatalCode {
+  kErrFileNotFound = 2, kErrDiskRead = 100, kErrDiskWrite = 101, kErrTable = 201,
+  kErrRuntime = 255  // any other run-time error (the exception's text follows the message)
+};
 
 // Start-up and the main menu; returns the exit code once the program ends.
 // The lines to show on the terminal afterwards are in st.final_lines.

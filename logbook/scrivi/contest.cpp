@@ -1,0 +1,212 @@
+#include "logbook/scrivi/contest.h"
+
+#include "common/fixed_text.h"
+#include "common/locator.h"
+#include "common/log_file.h"
+#include "logbook/core/qso_table.h"
+#include "logbook/core/rivanto.h"
+#include "logbook/core/ui.h"
+
+namespace {
+
+std::string two(int v) {
+  std::string s = std::to_string(v % 100);
+  return s.size() < 2 ? "0" + s : s;
+}
+
+// " 123": a number with its leading sign blank.
+std::string signed_text(long long v) { return v < 0 ? std::to_string(v) : " " + std::to_string(v); }
+
+// "Digita il nuovo orario": true once the logbook clock has been set.
+bool ask_clock(AppState& st) {
+  clear_window(st, 10, 10, 18, 71);
+  put(st, 13, 22, "Digita il nuovo orario");
+  put(st, 15, 22, "(formato <ore> <minuti> usando 4 cifre)");
+  FieldSettings f;
+  f.row = 13;
+  f.col = 45;
+  f.length = 4;
+  f.lowest = '0';
+  f.highest = '9';
+  for (;;) {
+    FieldResult r = edit_field(st, f);
+    if (r.outcome == FieldOutcome::kEsc) return false;
+    f.initial = r.text;
+    if (r.outcome != FieldOutcome::kEnter) continue;
+    if (r.text.size() != 4) {
+      beep(st);
+      continue;
+    }
+    if (!valid_time_text(r.text)) {
+      beep(st);
+      f.initial.clear();
+      continue;
+    }
+    // The logbook's clock moves; the computer's own clock is left alone.
+    st.clock().set_time_of_day(std::stoi(r.text.substr(0, 2)), std::stoi(r.text.substr(2, 2)));
+    st.clock_changed = true;
+    return true;
+  }
+}
+
+}  // namespace
+
+void ContestTally::add(AppState& st, int n, const QsoRecord& q, bool keep_call, bool with_qrb) {
+  if (keep_call) worked_calls.try_emplace(fixed::text(q.callsign), n);
+  if (q.country_no > 0) countries.insert(q.country_no);
+  if (q.locator[0] != '-' && q.locator[0] > ' ') squares.insert(std::string(q.locator.data(), 4));
+  if (with_qrb) {
+    last_qrb = compute_qrb(st.home, fixed::raw(st.config.own_locator), fixed::raw(q.locator), 0, 0).qrb_km;
+    if (last_qrb > best_qrb) best_qrb = last_qrb;
+    total_qrb += last_qrb;
+  }
+}
+
+int ContestTally::dupe_of(std::string_view callsign) const {
+  auto it = worked_calls.find(fixed::rtrim(callsign));
+  return it == worked_calls.end() ? 0 : it->second;
+}
+
+std::string serial_text(int serial) {
+  if (serial < 10) return "00" + std::to_string(serial);
+  if (serial < 100) return "0" + std::to_string(serial);
+  return std::to_string(serial);
+}
+
+bool prepare_contest(AppState& st, ContestTally& tally) {
+  const ConfigRecord& c = st.config;
+  st.contest_entry = true;
+  open_window(st, 10, 10, 18, 71);
+  put(st, 10, 31, " Scrittura contest ");
+  put(st, 12, 16, "Attendere prego. Sto leggendo il file " + st.log_name + ".LOG.");
+  put(st, 14, 30, "Lettura del QSO n.");
+  put(st, 16, 30, "Totale dei  QSO n.");
+  hide_clock(st);
+  set_colour(st, kBlack, kWhite);
+
+  tally = ContestTally{};
+  LogFile log(st.dir, st.log_name);
+  const int n = log.qso_count();
+  put(st, 16, 48, right_aligned(n, 5));
+  bool stopped = false;
+  LogFile::Scan scan = log.for_each([&](int k, const QsoRecord& q) {
+    put(st, 14, 48, right_aligned(k, 5));
+    st.console().present();
+    if (st.console().escape_pressed()) {
+      stopped = true;
+      return false;
+    }
+    tally.add(st, k, q, flag(c.opt_dupe_check), flag(c.opt_compute_qrb));
+    return true;
+  });
+  if (stopped) return false;
+  if (scan == LogFile::Scan::Failed) throw FatalError(kErrDiskRead, log.error());
+  if (flag(c.opt_serial_number)) tally.serial = n;
+  if (flag(c.opt_set_clock) && !ask_clock(st)) return false;
+  return true;
+}
+
+QsoEditRules contest_rules(AppState& st, ContestTally& tally, bool first, int n) {
+  const ConfigRecord& c = st.config;
+  const bool real_time = flag(c.opt_real_time), serial = flag(c.opt_serial_number);
+  QsoEditRules r;
+  r.serial_text = serial ? serial_text(tally.serial) : "";
+  if (real_time)
+    r.start = first && n == 0 ? QsoField::kBand : QsoField::kCallsign;
+  else
+    r.start = first ? QsoField::kDate : QsoField::kTime;
+  auto today = [&st] {
+    ClockTime t = st.clock().now();
+    return two(t.day) + "." + two(t.month) + "." + two(t.year);
+  };
+  if (real_time) {
+    r.lookup_date = today;
+    r.left_ignored = [](QsoField f) { return f == QsoField::kBand; };
+    r.notes_accepted = [&st, today] {
+      ClockTime t = st.clock().now();
+      fixed::set(st.current_qso.qso_date, today());
+      fixed::set(st.current_qso.utc_time, two(t.hour) + two(t.minute));
+    };
+  }
+  // Band and mode only for the first QSO; the sent report only when it does
+  // not carry the serial number; no QSL fields.
+  r.next = [first, serial](QsoField f) {
+    switch (f) {
+      case QsoField::kTime: return first ? QsoField::kBand : QsoField::kCallsign;
+      case QsoField::kCallsign: return serial ? QsoField::kRstRcvd : QsoField::kLocator;
+      case QsoField::kNotes: return QsoField::kDone;
+      default: return static_cast<QsoField>(static_cast<int>(f) + 1);
+    }
+  };
+  r.panel = [&st, &tally] { draw_tally_panel(st, tally); };
+  const bool dupe_check = flag(c.opt_dupe_check), accept_dupe = flag(c.opt_accept_dupe);
+  r.callsign_accepted = [&st, &tally, dupe_check, accept_dupe] {
+    const int dupe = dupe_check ? tally.dupe_of(fixed::raw(st.current_qso.callsign)) : 0;
+    draw_tally_panel(st, tally, dupe);
+    return dupe == 0 || accept_dupe;
+  };
+  return r;
+}
+
+void count_written_qso(AppState& st, ContestTally& tally, int n) {
+  tally.add(st, n, st.current_qso, flag(st.config.opt_dupe_check), true);
+}
+
+void draw_tally_panel(AppState& st, const ContestTally& t, int dupe_qso) {
+  const QsoRecord& q = st.current_qso;
+  set_colour(st, kLightCyan, kBlue);
+  for (int r = 14; r <= 16; ++r) put(st, r, 1, std::string(80, ' '));
+  auto attention = [&](int row) {
+    beep(st);
+    st.colour = st.palette.alert_on(kBlue);
+    put(st, row, 36, "ATTENZIONE");
+    set_colour(st, kBrightWhite, kBlue);
+  };
+  if (q.country_no == -1) {
+    attention(14);
+    put(st, 15, 12, "Il nominativo digitato contiene un prefisso sconosciuto.");
+    put(st, 16, 12, "Correggi il nominativo o premi F2 per assegnare il paese.");
+  } else if (dupe_qso > 0) {
+    attention(15);
+    put_raw(st, 16, 11, fixed::text(q.callsign));
+    put(st, 16, 11 + static_cast<int>(fixed::text(q.callsign).size()),
+        " lo hai già collegato. E` registrato al QSO n." + spaced(dupe_qso));
+  }
+  if (st.qso_count < 1) return;
+
+  set_colour(st, kYellow, kBlue);
+  put(st, 17, 10, "╔═══════════════╤═══════════════════════════════╤═══════════╗");
+  put(st, 18, 10, "║               │                               │           ║");
+  put(st, 19, 10, "╠═══════════════╧═════════════╦═════════════════╧═══════════╣");
+  for (int r = 20; r <= 22; ++r) put(st, r, 10, "║                             ║                             ║");
+  put(st, 23, 10, "╚═════════════════════════════╩═════════════════════════════╝");
+  set_colour(st, kLightGreen, kBlue);
+  put(st, 18, 12, "PREFISSO");
+  put(st, 18, 28, "PAESE");
+  put(st, 18, 60, "CONT.");
+  put(st, 20, 12, "QRB del QSO   ");
+  put(st, 21, 12, "QRB totale    ");
+  put(st, 22, 12, "Media QRB/QSO ");
+  put(st, 20, 42, "Squares lavorati ");
+  put(st, 21, 42, "Paesi lavorati   ");
+  put(st, 22, 42, "Migliore DX  Km. ");
+
+  set_colour(st, kLightCyan, kBlue);
+  if (q.country_no == 0) {
+    put(st, 18, 21, "    ");
+    put(st, 18, 34, "MARITTIMO MOBILE      ");
+    put(st, 18, 66, "  ");
+  } else if (q.country_no > 0) {
+    put_raw(st, 18, 21, st.countries.primary_prefix(q.country_no));
+    put_raw(st, 18, 34, st.countries.name(q.country_no));
+    put_raw(st, 18, 66, st.countries.continent(q.country_no));
+  }
+
+  set_colour(st, kBrightWhite, kBlue);
+  put(st, 20, 26, signed_text(t.last_qrb));
+  put(st, 21, 26, signed_text(t.total_qrb));
+  put(st, 22, 26, signed_text(t.total_qrb / st.qso_count));
+  put(st, 20, 59, signed_text(static_cast<long long>(t.squares.size())));
+  put(st, 21, 59, signed_text(static_cast<long long>(t.countries.size())));
+  put(st, 22, 59, signed_text(t.best_qrb));
+}
