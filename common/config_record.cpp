@@ -1,13 +1,6 @@
 #include "common/config_record.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <iterator>
-#include <vector>
 
 #include "common/fixed_text.h"
 #include "common/station_files.h"
@@ -86,21 +79,18 @@ ConfigRecord ConfigRecord::from_bytes(const uint8_t* src, size_t size) {
 }
 
 ConfigRecord read_config_file(const std::filesystem::path& dir) {
-  std::ifstream in(station_file(dir, "rivanto.ini"), std::ios::binary);
-  std::vector<char> buf(kConfigRecordSize, 0);
-  if (in) in.read(buf.data(), kConfigRecordSize);
-  size_t got = in ? kConfigRecordSize : static_cast<size_t>(in.gcount());
-  return ConfigRecord::from_bytes(reinterpret_cast<const uint8_t*>(buf.data()), got);
+  // A file that cannot be read at all reads like a missing one.
+  ReadResult r = read_record(station_file(dir, "rivanto.ini"), 1, kConfigRecordSize);
+  if (r.error) r.bytes.clear();
+  return ConfigRecord::from_bytes(reinterpret_cast<const uint8_t*>(r.bytes.data()), r.bytes.size());
 }
 
 std::optional<std::string> write_config_file(const std::filesystem::path& dir, const ConfigRecord& c) {
   auto path = station_file(dir, "rivanto.ini");
   // Keep any records after the first: the file is a file of records.
-  std::string bytes;
-  {
-    std::ifstream in(path, std::ios::binary);
-    if (in) bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
+  ReadResult old = read_file(path);
+  if (old.error) return old.error;
+  std::string bytes = std::move(old.bytes);
   if (bytes.size() < kConfigRecordSize) bytes.resize(kConfigRecordSize, '\0');
   auto rec = c.to_bytes();
   std::memcpy(bytes.data(), rec.data(), rec.size());

@@ -6,19 +6,20 @@
 
 enum Colour : int {
   kBlack = 0, kBlue, kGreen, kCyan, kRed, kMagenta, kBrown, kWhite, kGrey, kLightBlue,
-  kLightGreen, kLightCyan, kLightRed, kLightMagenta, kYellow, kBrightWhite, kBlinkBlack
+  kLightGreen, kLightCyan, kLightRed, kLightMagenta, kYellow, kBrightWhite, kBlinkBlack,
+  kAlert  // the alert colour, blinking bright white, as a foreground entry
 };
 
 struct Palette {
   bool colour = false;
-  std::array<int, 17> entry{};
+  std::array<int, 18> entry{};
   int alert = 31;        // blinking bright white
   int shadow_step = 7;   // used by open_window
   int key_bg = 0;        // background of MenuBar keys and " ESC per uscire "
 
   static Palette for_mode(char video_mode);
 
-  // Screen attribute of palette entries fg (0-16) on bg (0-7); foreground
+  // Screen attribute of palette entries fg (0-17) on bg (0-7); foreground
   // values 16-31 blink.
   uint8_t attr(int fg, int bg) const { return make_attr(entry[fg], entry[bg]); }
   // The alert colour on a background entry.

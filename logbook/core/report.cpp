@@ -102,8 +102,9 @@ bool yes_no_question(AppState& st, std::string_view line1, int col1, std::string
   return true;
 }
 
-// The nine lines of a QSL label for q, as CP437 bytes without line ends.
-std::array<std::string, 9> label_lines(const AppState& st, const QsoRecord& q, const std::string& comment) {
+}  // namespace
+
+std::array<std::string, 9> qsl_label_lines(const AppState& st, const QsoRecord& q, const std::string& comment) {
   const ConfigRecord& c = st.config;
   return {
       "",
@@ -119,7 +120,6 @@ std::array<std::string, 9> label_lines(const AppState& st, const QsoRecord& q, c
       comment,
   };
 }
-}  // namespace
 
 std::vector<int> Selection::used(int qso_count) const {
   std::vector<int> out;
@@ -389,7 +389,7 @@ int print_qsl_labels(AppState& st, const Selection& sel) {
     const bool wanted = include ? rec.qsl_rcvd == '-' : rec.qsl_sent == '-';
     if (!wanted) continue;
     // A label abandoned in the printer dialog is not marked as sent.
-    for (const std::string& line : label_lines(st, rec, comment))
+    for (const std::string& line : qsl_label_lines(st, rec, comment))
       if (!print_line_cp437(st, line) || st.device_aborted) break;
     if (st.device_aborted) break;
     if (mark && rec.qsl_sent != 'I') {

@@ -7,6 +7,7 @@
 // All dialogs here talk inside the standard print window (10,22)-(16,59),
 // opened by the caller.
 #pragma once
+#include <array>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -117,3 +118,5 @@ bool form_feed(AppState& st);
 // cell). ESC in the printer dialog stops the run. Returns how many marked
 // QSOs had both QSL fields "-".
 int print_qsl_labels(AppState& st, const Selection& sel);
+// The nine lines of the QSL label of q, as CP437 bytes without line ends.
+std::array<std::string, 9> qsl_label_lines(const AppState& st, const QsoRecord& q, const std::string& comment);

@@ -34,17 +34,6 @@ constexpr int kGridCol = 10;
 constexpr int kTableCol = 17;
 constexpr int kListRows = 10;  // picker rows 12..21
 
-std::string two_digits(int v) {
-  std::string s = std::to_string(v % 100);
-  return s.size() < 2 ? "0" + s : s;
-}
-
-// Today's date on the logbook's clock as a QSO date, DD.MM.YY.
-std::string today_qso_date(AppState& st) {
-  ClockTime t = st.clock().now();
-  return two_digits(t.day) + "." + two_digits(t.month) + "." + two_digits(t.year);
-}
-
 template <size_t N>
 std::string_view field(const std::array<char, N>& f) {
   return {f.data(), N};

@@ -10,11 +10,17 @@
 namespace {
 constexpr int kPollMs = 100;  // key-wait loops sleep this long between polls
 
-std::string two(int v) {
+}  // namespace
+
+std::string two_digits(int v) {
   std::string s = std::to_string(v % 100);
   return s.size() < 2 ? "0" + s : s;
 }
-}  // namespace
+
+std::string today_qso_date(AppState& st) {
+  ClockTime t = st.clock().now();
+  return two_digits(t.day) + "." + two_digits(t.month) + "." + two_digits(t.year);
+}
 
 // --- Text output -----------------------------------------------------------
 
@@ -92,17 +98,17 @@ void refresh_status_line(AppState& st) {
   st.last_key = key::kNone;
 
   ClockTime t = st.clock().now();
-  st.today_text = two(t.day) + "." + two(t.month) + "." + std::to_string(t.year);
+  st.today_text = two_digits(t.day) + "." + two_digits(t.month) + "." + std::to_string(t.year);
   if (pk.data_alert && pk.connected && !pk.terminal_on_screen) {
     st.colour = st.palette.alert_on(kBlue);
     put(st, 1, 7, "QTC PACKET");
   } else {
     put(st, 1, 7, st.today_text, kYellow, kBlue);
   }
-  put(st, 1, 66, " " + two(t.hour) + ":" + two(t.minute) + ":" + two(t.second) + " ", kYellow, kBlue);
+  put(st, 1, 66, " " + two_digits(t.hour) + ":" + two_digits(t.minute) + ":" + two_digits(t.second) + " ", kYellow, kBlue);
   if (st.live_clock_on && flag(st.config.opt_real_time) && st.contest_entry && !pk.terminal_on_screen) {
-    put(st, 10, 2, two(t.day) + two(t.month) + two(t.year), kLightCyan, kBlue);
-    put(st, 10, 10, two(t.hour) + two(t.minute));
+    put(st, 10, 2, two_digits(t.day) + two_digits(t.month) + two_digits(t.year), kLightCyan, kBlue);
+    put(st, 10, 10, two_digits(t.hour) + two_digits(t.minute));
   }
   st.colour = saved;
 }

@@ -21,6 +21,10 @@ void put_raw(AppState& st, int row, int col, std::string_view cp437);
 void put_repeat(AppState& st, int row, int col, std::string_view glyph, int n);
 // Number text with a blank before and after it, as running text prints numbers.
 std::string spaced(long long n);
+// The last two digits of v, with a leading zero.
+std::string two_digits(int v);
+// Today on the logbook's clock as a QSO date, DD.MM.YY.
+std::string today_qso_date(AppState& st);
 
 // --- Keys ------------------------------------------------------------------
 struct KeyWait {

@@ -43,26 +43,6 @@ std::vector<QsoRecord> read_block(AppState& st, int first, int count) {
   return recs;
 }
 
-// The nine lines of the QSL label of current_qso (CP437, no line ends).
-std::array<std::string, 9> label_lines(const AppState& st, const std::string& comment) {
-  const QsoRecord& q = st.current_qso;
-  const ConfigRecord& c = st.config;
-  const BandModeLong bm = expand_band_mode(fixed::raw(q.band_code), fixed::raw(q.mode_code));
-  return {
-      "",
-      "CFM QSO with " + std::string(kDoubleWidthOn) + fixed::text(q.callsign) + std::string(kDoubleWidthOff),
-      "",
-      "DD-MM-YY  UTC   MHz   RST    2WAY",
-      fixed::raw(q.qso_date) + "  " + fixed::raw(q.utc_time) + "  " + bm.band_long + " " + fixed::raw(q.rst_sent) +
-          " " + bm.mode_long,
-      "",
-      std::string(q.qsl_rcvd == 'R' ? "TNX" : "PSE") + " QSL  73 de " + fixed::text(c.own_call) + " " +
-          fixed::text(c.first_name),
-      "W.W. LOCATOR " + fixed::raw(c.own_locator),
-      comment,
-  };
-}
-
 // Waits for ENTER (true) or ESC (false).
 bool enter_or_esc(AppState& st) {
   for (;;) {
@@ -315,9 +295,7 @@ QslUpdateSearch::Edit QslUpdateSearch::edit_qsl_fields(int n) {
     f.highest = highest;
     f.fg = kLightCyan;
     f.bg = kBlue;
-    // The blinking entry stands in for the alert colour, which the field
-    // toolkit cannot address.
-    f.cursor = kBlinkBlack;
+    f.cursor = kAlert;
     return f;
   };
   FieldSettings sent = settings(76, 'I', 'S'), rcvd = settings(78, 'R', 'R');
@@ -424,7 +402,7 @@ QslUpdateSearch::Step QslUpdateSearch::label_step() {
   if (!enter_or_esc(st_)) return Step::kEnd;
 
   PrintRun run(st_);
-  const std::array<std::string, 9> lines = label_lines(st_, comment);
+  const std::array<std::string, 9> lines = qsl_label_lines(st_, st_.current_qso, comment);
   print_line_cp437(st_, lines[0]);
   if (st_.device_aborted) return Step::kEnd;
   for (size_t i = 1; i < lines.size(); ++i) print_line_cp437(st_, lines[i]);

@@ -91,13 +91,10 @@ TEST(ConfigRecord, MissingOrShortFileReadsAsZeros) {
   const ConfigRecord zero = ConfigRecord::from_bytes(std::array<uint8_t, 184>{}.data());
   EXPECT_EQ(read_config_file(ts.dir()), zero);
 
-  ConfigRecord c;
-  fixed::set(c.own_call, "I0ABC");
-  auto b = c.to_bytes();
-  ts.write_file("rivanto.ini", bytes_at(b, 0, 12));  // call and two bytes of the locator
+  ts.write_file("rivanto.ini", "I0ABC     JN");  // the call and two characters of the locator
   ConfigRecord got = read_config_file(ts.dir());
   EXPECT_EQ(fixed::raw(got.own_call), "I0ABC     ");
-  EXPECT_EQ(fixed::raw(got.own_locator), std::string("  \0\0\0\0", 6));
+  EXPECT_EQ(fixed::raw(got.own_locator), std::string("JN\0\0\0\0", 6));
   EXPECT_EQ(got.video_mode, '\0');
   EXPECT_EQ(got.opt_real_time, 0);
 }

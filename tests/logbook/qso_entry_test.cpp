@@ -69,6 +69,7 @@ TEST(QsoEntry, FirstQsoOfAnEmptyLogAsksTheDateAndTheNextStartsAtTheTime) {
   fields(s, {"1031", "", "", "DL1XYZ", "", "\b\b57", "", "PROVA", "I", "R"});
   s.console.then([&] { EXPECT_EQ(s.text(4, 30, 6), "DL1XYZ"); }).press(key::kEsc);
   qso_entry(s.st);
+  EXPECT_EQ(s.console.keys_left(), 0u);
 
   auto log = s.read_log();
   ASSERT_EQ(log.size(), 2u);
@@ -132,11 +133,14 @@ TEST(QsoEntry, FieldTestsAndStoredForms) {
     for (const std::string& k : keys) s.console.type(k).press(key::kEnter);
     s.console.press(key::kEsc);
     qso_entry(s.st);
+    EXPECT_EQ(s.console.keys_left(), 0u);
     auto log = s.read_log();
     ASSERT_EQ(log.size(), 1u);
     EXPECT_EQ(c.get(log[0]), c.stored);
     EXPECT_EQ(beeps(s), c.beeps);
-    if (log[0].slot_no == 0) EXPECT_EQ(s.read_file("PROVA.dx"), std::string(kDxFileSize, '\0'));
+    if (log[0].slot_no == 0) {
+      EXPECT_EQ(s.read_file("PROVA.dx"), std::string(kDxFileSize, '\0'));
+    }
   }
 }
 
@@ -154,6 +158,7 @@ TEST(QsoEntry, ModeChangeResetsReportsTypedBeforeGoingBack) {
   fields(s, {"", "", "", "", "", "", ""});
   s.console.press(key::kEsc);
   qso_entry(s.st);
+  EXPECT_EQ(s.console.keys_left(), 0u);
   auto log = s.read_log();
   ASSERT_EQ(log.size(), 1u);
   EXPECT_EQ(fixed::raw(log[0].mode_code), "CW ");
@@ -171,6 +176,7 @@ TEST(QsoEntry, LeftWalksBackAndIsIgnoredInTheDateField) {
   fields(s, {"0915", "7", "SSB", "I1ABC", "", "", "", "", "", ""});
   s.console.press(key::kEsc);
   qso_entry(s.st);
+  EXPECT_EQ(s.console.keys_left(), 0u);
   auto log = s.read_log();
   ASSERT_EQ(log.size(), 1u);
   EXPECT_EQ(fixed::raw(log[0].qso_date), "23.12.26");
@@ -203,6 +209,7 @@ TEST(QsoEntry, HelpAndPickerReturnToTheFieldAndThePanel) {
   fields(s, {"", "", "", "", "", ""});
   s.console.press(key::kEsc);
   qso_entry(s.st);
+  EXPECT_EQ(s.console.keys_left(), 0u);
   auto log = s.read_log();
   ASSERT_EQ(log.size(), 1u);
   EXPECT_EQ(fixed::raw(log[0].callsign), "XX1AA     ");
@@ -218,6 +225,7 @@ TEST(QsoEntry, EscInTheNotesWritesNothing) {
   fields(s, {"221226", "1030", "", "", "DL1XYZ", "", "", ""});
   s.console.type("NOTE").press(key::kEsc);
   qso_entry(s.st);
+  EXPECT_EQ(s.console.keys_left(), 0u);
   // The .dx file was built from the log; nothing else changed.
   EXPECT_EQ(s.read_log().size(), 1u);
   std::string dx(kDxFileSize, '\0');
@@ -232,6 +240,7 @@ TEST(QsoEntry, ShortDxFileIsRebuiltBeforeTheStartScreen) {
   s.write_file("PROVA.dx", std::string(100, 'R'));
   s.console.press(key::kEsc);
   qso_entry(s.st);
+  EXPECT_EQ(s.console.keys_left(), 0u);
   EXPECT_EQ(s.read_file("PROVA.dx").size(), static_cast<size_t>(kDxFileSize));
   EXPECT_EQ(dx_cell(s, 1, 31), "R");
   EXPECT_EQ(dx_cell(s, 1, 1), std::string(1, '\0'));
@@ -243,6 +252,7 @@ TEST(QsoEntry, OldFormatLogIsNeverAppendedTo) {
   s.write_file("PROVA.log", old);
   s.console.press(key::kEsc);
   qso_entry(s.st);
+  EXPECT_EQ(s.console.keys_left(), 0u);
   EXPECT_EQ(s.read_file("PROVA.log"), old);
   EXPECT_NE(s.screen().dump().find("vecchia versione"), std::string::npos);
 }
@@ -261,6 +271,7 @@ TEST(QsoEntry, LogOfThirtyThousandQsosTakesNoMore) {
   });
   s.console.press(key::kEsc);
   qso_entry(s.st);
+  EXPECT_EQ(s.console.keys_left(), 0u);
   auto log = s.read_log();
   ASSERT_EQ(log.size(), static_cast<size_t>(kMaxQsos));
   EXPECT_EQ(fixed::raw(log.back().callsign), "DL1XYZ    ");
@@ -269,6 +280,7 @@ TEST(QsoEntry, LogOfThirtyThousandQsosTakesNoMore) {
   const std::string before = s.read_file("PROVA.log");
   s.console.type("1").pause(1000).press(key::kEsc);
   qso_entry(s.st);
+  EXPECT_EQ(s.console.keys_left(), 0u);
   EXPECT_EQ(s.read_file("PROVA.log"), before);
   EXPECT_EQ(s.text(14, 35, 12), " ATTENZIONE ");
 }
@@ -325,6 +337,7 @@ TEST(QsoEntry, StartScreenDefaultsAreEditedAndSaved) {
   fields(s, {"221226", "1030", "144", "SSB", "I1ABC", "", "", "61FV", "", "", ""});
   s.console.press(key::kEsc);
   qso_entry(s.st);
+  EXPECT_EQ(s.console.keys_left(), 0u);
   const ConfigRecord saved = read_config_file(s.dir());
   EXPECT_EQ(fixed::raw(saved.default_loc), "JO");
   EXPECT_EQ(fixed::raw(saved.default_notes), "CONTEST     ");

@@ -40,7 +40,9 @@ TEST(QsoTable, ModesDifferOnlyInTheirLowerRows) {
     EXPECT_EQ(s.row(19), c.row19);
     EXPECT_EQ(s.row(22), c.row22);
     EXPECT_EQ(s.row(23), c.row23);
-    if (!c.row24.empty()) EXPECT_EQ(s.row(24), c.row24);
+    if (!c.row24.empty()) {
+      EXPECT_EQ(s.row(24), c.row24);
+    }
   }
 }
 

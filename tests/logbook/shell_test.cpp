@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 
 #include "common/config_record.h"
 #include "common/cp437.h"
@@ -67,8 +69,8 @@ TEST_F(ShellTest, MainScreenAndMenuBar) {
   // Hot keys bright white on the key background, the rest black on white.
   for (int col : {2, 3, 13, 22, 36, 49, 61, 73}) EXPECT_EQ(ts.screen().attr(24, col), kColourKeyLabel) << col;
   for (int col : {1, 4, 14, 23, 80}) EXPECT_EQ(ts.screen().attr(24, col), kBlackOnWhite) << col;
-  for (int col : {2, 13, 22, 40, 52, 63, 64, 65, 75}) EXPECT_EQ(ts.screen().attr(25, col), kColourKeyLabel) << col;
-  for (int col : {38, 39, 41, 51, 53, 66, 78}) EXPECT_EQ(ts.screen().attr(25, col), kBlackOnWhite) << col;
+  for (int col : {2, 13, 22, 38, 50, 61, 62, 63, 73, 74, 75}) EXPECT_EQ(ts.screen().attr(25, col), kColourKeyLabel) << col;
+  for (int col : {1, 3, 12, 14, 37, 39, 49, 51, 60, 64, 76, 80}) EXPECT_EQ(ts.screen().attr(25, col), kBlackOnWhite) << col;
 }
 
 TEST_F(ShellTest, UnknownKeysAreIgnoredAndLowerCaseLettersAct) {
@@ -121,10 +123,7 @@ TEST_F(ShellTest, ChooseLogRefusesDeviceNamesAndStoresTheName) {
     keys().type(bad).press(key::kEnter).then(expect_text(15, 52, "■        "));  // re-opened empty
   }
   keys().type("nuo").press(key::kF1).type("vo_1").press(key::kEnter);
-  keys().then([&] {
-    EXPECT_EQ(ts.console.sounds, 5);
-    EXPECT_EQ(ts.text(19, 22, 33), "File da esaminare :  NUOVO_1.LOG");
-  });
+  keys().then([&] { EXPECT_EQ(ts.console.sounds, 5); }).then(expect_text(19, 22, "File da esaminare :  NUOVO_1.LOG"));
   leave();
   run_menu();
   EXPECT_EQ(st.log_name, "NUOVO_1");
@@ -170,8 +169,8 @@ TEST_F(ShellTest, ListPlacesFiveNamesARowAndTheTotalTwoRowsBelow) {
           const std::string last(1, static_cast<char>('A' + c.files - 1));
           EXPECT_EQ(t.text(c.last_row, c.last_col, 5), last + ".LOG");
           EXPECT_EQ(t.text(5, 18, 5), c.files > 1 ? "B.LOG" : "     ");
-          EXPECT_EQ(t.text(c.total_row, 3, 20), "Totale " + std::to_string(c.files) + " files." +
-                                                    std::string(c.files > 9 ? 5 : 6, ' '));
+          const std::string total = "Totale " + std::to_string(c.files) + " files.";
+          EXPECT_EQ(t.text(c.total_row, 3, 20), total + std::string(20 - total.size(), ' '));
           EXPECT_EQ(t.text(c.total_row - 1, 3, 10), std::string(10, ' '));
           EXPECT_EQ(t.text(3, 3, 37), "Elenco dei files .LOG nel direttorio ");
         })
@@ -280,7 +279,6 @@ TEST_F(ShellTest, ExitWhileConnectedDisconnectsAndSendsStopFile) {
     EXPECT_FALSE(st.device_aborted);
     EXPECT_FALSE(st.packet.connected);
   });
-  st.packet.connected = true;
   keys().then([&] { st.packet.connected = true; }).press(key::kEsc).type("S");
   keys().then(expect_text(15, 33, "Attendere prego."))
       .then(expect_text(17, 23, "Sto inviando al TNC il file STOP.TNC"))
@@ -385,8 +383,8 @@ TEST_F(ShellTest, DosShellRunsOnceWithItsBanner) {
   EXPECT_EQ(ts.shell.last_banner, "\n\n\n" + l1 + "\n\n" + l3 + "\n\n");
 
   dos_shell(st);  // the screen it leaves behind
-  EXPECT_EQ(ts.text(4, 1, 73), l1);
-  EXPECT_EQ(ts.text(6, 1, 42), l3);
+  EXPECT_EQ(ts.text(4, 1, static_cast<int>(l1.size())), l1);
+  EXPECT_EQ(ts.text(6, 1, static_cast<int>(l3.size())), l3);
   EXPECT_EQ(ts.screen().attr(4, 1), 0x0F);
   EXPECT_EQ(ts.row(5), std::string(80, ' '));
 }
@@ -425,10 +423,10 @@ TEST_F(ShellTest, ConfigurationMonochromeTakesEffectAfterSaving) {
   keys().type("0").press(key::kEnter).type("M");
   keys().then([&] {
     EXPECT_FALSE(st.palette.colour);
-    EXPECT_EQ(ts.text(21, 22, 34), "Video             :  MONOCROMATICO");
-    EXPECT_EQ(ts.text(20, 22, 38), "Porta seriale     :  COM- a ----- baud");
     EXPECT_EQ(ts.screen().attr(13, 22), 0x07);
   });
+  keys().then(expect_text(21, 22, "Video             :  MONOCROMATICO"));
+  keys().then(expect_text(20, 22, "Porta seriale     :  COM- a ----- baud"));
   leave();
   run_menu();
   EXPECT_EQ(read_config_file(ts.dir()).video_mode, 'M');

@@ -21,52 +21,47 @@ void fill(TextScreen& s, uint8_t attr) {
 
 // --- Shadowed windows ----------------------------------------------------------
 
-struct ShadowCase {
-  const char* what;
-  bool colour;
-  uint8_t under;   // attribute of the whole screen before the window
-  uint8_t shadow;  // expected attribute of every shadow cell
-};
+// The window of main menu F, (13,19)-(19,62): its shadow is columns 63-64 of
+// rows 14-20 and columns 21-62 of row 20.
+constexpr int kTop = 13, kLeft = 19, kBottom = 19, kRight = 62;
 
-class ToolkitShadow : public ::testing::TestWithParam<ShadowCase> {};
-
-TEST_P(ToolkitShadow, DarkensTheCellsRightAndBelowOnly) {
-  const ShadowCase& c = GetParam();
-  TestStation ts;
-  ts.st.palette = Palette::for_mode(c.colour ? 'C' : 'M');
-  fill(ts.screen(), c.under);
-  open_window(ts.st, 5, 10, 10, 40);
-  TextScreen& s = ts.screen();
-  for (int r = 6; r <= 11; ++r) {
-    EXPECT_EQ(s.attr(r, 41), c.shadow) << "row " << r;
-    EXPECT_EQ(s.attr(r, 42), c.shadow) << "row " << r;
-    EXPECT_EQ(s.ch(r, 41), 'x');  // characters stay
+TEST(ToolkitShadow, DarkensTheCellsRightAndBelowOnly) {
+  struct Case {
+    const char* what;
+    bool colour;
+    uint8_t under;   // attribute of the whole screen before the window
+    uint8_t shadow;  // expected attribute of every shadow cell
+  } cases[] = {
+      // a - 24: yellow on blue becomes brown on black.
+      {"colour over blue", true, kYellowOnBlue, 0x06},
+      {"colour, light cyan on blue", true, 0x1B, 0x03},
+      // a - 24 - 80: black on white becomes dark grey on black.
+      {"colour over a window", true, kBlackOnWhite, 0x08},
+      // Monochrome blue areas are white on black: a - 7 gives black.
+      {"monochrome over the frame", false, 0x07, 0x00},
+      // a - 7 - 97.
+      {"monochrome over a window", false, kBlackOnWhite, 0x08},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestStation ts;
+    ts.st.palette = Palette::for_mode(c.colour ? 'C' : 'M');
+    fill(ts.screen(), c.under);
+    open_window(ts.st, kTop, kLeft, kBottom, kRight);
+    TextScreen& s = ts.screen();
+    for (int r = kTop + 1; r <= kBottom + 1; ++r) {
+      EXPECT_EQ(s.attr(r, kRight + 1), c.shadow) << "row " << r;
+      EXPECT_EQ(s.attr(r, kRight + 2), c.shadow) << "row " << r;
+      EXPECT_EQ(s.ch(r, kRight + 1), 'x');  // characters stay
+    }
+    for (int col = kLeft + 2; col <= kRight; ++col) EXPECT_EQ(s.attr(kBottom + 1, col), c.shadow) << "col " << col;
+    // Just outside the shadow nothing changes.
+    EXPECT_EQ(s.attr(kTop, kRight + 1), c.under);
+    EXPECT_EQ(s.attr(kBottom + 1, kLeft + 1), c.under);
+    EXPECT_EQ(s.attr(kBottom + 2, kRight + 2), c.under);
+    EXPECT_EQ(s.attr(kTop + 1, kRight + 3), c.under);
   }
-  for (int col = 12; col <= 40; ++col) EXPECT_EQ(s.attr(11, col), c.shadow) << "col " << col;
-  // Just outside the shadow nothing changes.
-  EXPECT_EQ(s.attr(5, 41), c.under);
-  EXPECT_EQ(s.attr(11, 11), c.under);
-  EXPECT_EQ(s.attr(12, 42), c.under);
-  EXPECT_EQ(s.attr(6, 43), c.under);
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Screens, ToolkitShadow,
-    ::testing::Values(
-        // a - 24: yellow on blue becomes brown on black.
-        ShadowCase{"colour over blue", true, kYellowOnBlue, 0x06},
-        // a - 24 - 80: black on white becomes dark grey on black.
-        ShadowCase{"colour over a window", true, kBlackOnWhite, 0x08},
-        // Monochrome blue areas are white on black: a - 7 gives black.
-        ShadowCase{"monochrome over the frame", false, 0x07, 0x00},
-        // a - 7 - 97.
-        ShadowCase{"monochrome over a window", false, kBlackOnWhite, 0x08}),
-    [](const auto& info) {
-      std::string n = info.param.what;
-      for (auto& ch : n)
-        if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-      return n;
-    });
 
 TEST(ToolkitWindow, ShadowStepIsDecidedOnTheFirstRightCellAndCarriedToTheBottomRow) {
   TestStation ts;
@@ -74,15 +69,15 @@ TEST(ToolkitWindow, ShadowStepIsDecidedOnTheFirstRightCellAndCarriedToTheBottomR
   fill(s, kYellowOnBlue);
   // Only the first right-hand column lies over a window: its c (80) is used
   // for the second column and for the bottom row too.
-  for (int r = 6; r <= 11; ++r) s.set_attr(r, 41, kBlackOnWhite);
-  open_window(ts.st, 5, 10, 10, 40);
+  for (int r = kTop + 1; r <= kBottom + 1; ++r) s.set_attr(r, kRight + 1, kBlackOnWhite);
+  open_window(ts.st, kTop, kLeft, kBottom, kRight);
   const uint8_t carried = static_cast<uint8_t>((kYellowOnBlue - 24 - 80 + 256) % 256);  // 0xB6
-  for (int r = 6; r <= 11; ++r) {
-    EXPECT_EQ(s.attr(r, 41), 0x08);
-    EXPECT_EQ(s.attr(r, 42), carried);
+  for (int r = kTop + 1; r <= kBottom + 1; ++r) {
+    EXPECT_EQ(s.attr(r, kRight + 1), 0x08);
+    EXPECT_EQ(s.attr(r, kRight + 2), carried);
   }
-  EXPECT_EQ(s.attr(11, 12), carried);
-  EXPECT_EQ(s.attr(11, 40), carried);
+  EXPECT_EQ(s.attr(kBottom + 1, kLeft + 2), carried);
+  EXPECT_EQ(s.attr(kBottom + 1, kRight), carried);
 }
 
 TEST(ToolkitWindow, FrameLabelAndColourLeftForTheCaller) {
@@ -188,7 +183,7 @@ TEST(ToolkitEditField, ShowsInitialTextAndBlinkingCursorAfterIt) {
   ts.console
       .then([&] {
         // The field is cleared for length + 1 cells, then text and cursor.
-        EXPECT_EQ(ts.text(15, 52, 12), "AB■      IO");
+        EXPECT_EQ(ts.text(15, 52, 12), "AB■      HIO");
         EXPECT_EQ(ts.screen().attr(15, 54), kCursor);
       })
       .press(key::kBackspace)
