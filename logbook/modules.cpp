@@ -1,9 +1,11 @@
 #include "logbook/core/modules.h"
 
 #include "logbook/leggi/log_reader.h"
+#include "logbook/scrivi/entry.h"
 
 Modules standard_modules() {
   Modules m;
   m.log_reader = log_reader;
+  m.qso_entry = qso_entry;
   return m;
 }

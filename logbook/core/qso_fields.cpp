@@ -10,18 +10,19 @@
 
 namespace {
 
-struct FieldSpec {
-  int col, length, lowest, highest, help;
+struct FieldLayout {
+  int length, lowest, highest, help;  // the column is in kEntryColumns
 };
 // In field order: date, time, band, mode, callsign, RST sent, RST received,
 // locator, notes, QSL sent, QSL received.
-constexpr FieldSpec kSpecs[11] = {
-    {2, 6, '0', '9', 8},      {10, 4, '0', '9', 13},    {16, 3, '.', 'K', 18},  {21, 3, 'A', 'Z', 37},
-    {26, 10, '/', 'Z', 48},   {38, 6, '0', 'Z', 62},    {46, 6, '0', 'Z', 69},  {54, 6, '0', 'Z', 77},
-    {62, 12, ' ', 255, 94},   {76, 1, 'I', 'S', 211},   {78, 1, 'R', 'R', 216},
+constexpr FieldLayout kLayouts[11] = {
+    {6, '0', '9', 8},   {4, '0', '9', 13},  {3, '.', 'K', 18},  {3, 'A', 'Z', 37},   {10, '/', 'Z', 48},
+    {6, '0', 'Z', 62},  {6, '0', 'Z', 69},  {6, '0', 'Z', 77},  {12, ' ', 255, 94},  {1, 'I', 'S', 211},
+    {1, 'R', 'R', 216},
 };
 
-const FieldSpec& spec(QsoField f) { return kSpecs[static_cast<int>(f)]; }
+const FieldLayout& layout(QsoField f) { return kLayouts[static_cast<int>(f)]; }
+int column(QsoField f) { return kEntryColumns[static_cast<int>(f)]; }
 QsoField step(QsoField f, int by) { return static_cast<QsoField>(static_cast<int>(f) + by); }
 
 // Stored text of an optional field ("-..." means none): empty when none.
@@ -54,7 +55,7 @@ std::string initial_text(const QsoEditRules& rules, const QsoRecord& q, QsoField
 
 void show_at(AppState& st, QsoField f, std::string_view cp437) {
   set_colour(st, kLightCyan, kBlue);
-  put_raw(st, 10, spec(f).col, cp437);
+  put_raw(st, 10, column(f), cp437);
 }
 
 void show_reports(AppState& st) {
@@ -93,19 +94,22 @@ Verdict accept(AppState& st, const QsoEditRules& rules, QsoField f, const std::s
         return refuse(st, text, 6);
       fixed::set(q.qso_date, day + "." + month + "." + text.substr(4, 2));
       show_at(st, f, text);
-      return kOk;
+      break;
     }
     case QsoField::kTime:
       if (!valid_time_text(text)) return refuse(st, text, 4);
       fixed::set(q.utc_time, text);
+      show_at(st, f, fixed::raw(q.utc_time));
       break;
     case QsoField::kBand:
       if (!is_entry_band(text)) return refuse(st, text, 3);
       fixed::set(q.band_code, text);
+      show_at(st, f, fixed::raw(q.band_code));
       break;
     case QsoField::kMode:
       if (!is_mode_code(text)) return refuse(st, text, 3);
       fixed::set(q.mode_code, text);
+      show_at(st, f, fixed::raw(q.mode_code));
       if (!correction) {
         set_report_defaults(q, rules.serial_text);
         show_reports(st);
@@ -119,15 +123,18 @@ Verdict accept(AppState& st, const QsoEditRules& rules, QsoField f, const std::s
       }
       fixed::set(q.callsign, text);
       show_at(st, f, fixed::raw(q.callsign));
-      if (rules.callsign_accepted) {
-        if (!rules.callsign_accepted()) return {false, {}};
-      } else if (rules.panel) {
-        rules.panel();
-      }
-      return kOk;
+      if (rules.callsign_accepted) return {rules.callsign_accepted(), {}};
+      if (rules.panel) rules.panel();
+      break;
     }
-    case QsoField::kRstSent: set_or_none(q.rst_sent, text); break;
-    case QsoField::kRstRcvd: set_or_none(q.rst_rcvd, text); break;
+    case QsoField::kRstSent:
+      set_or_none(q.rst_sent, text);
+      show_at(st, f, fixed::raw(q.rst_sent));
+      break;
+    case QsoField::kRstRcvd:
+      set_or_none(q.rst_rcvd, text);
+      show_at(st, f, fixed::raw(q.rst_rcvd));
+      break;
     case QsoField::kLocator:
       if (text.empty()) {
         q.locator.fill('-');
@@ -136,26 +143,24 @@ Verdict accept(AppState& st, const QsoEditRules& rules, QsoField f, const std::s
         if (!loc) return {false, {}};             // and the field re-opens empty
         fixed::set(q.locator, *loc);
       }
+      show_at(st, f, fixed::raw(q.locator));
       break;
     case QsoField::kNotes:
       set_or_none(q.notes, correction ? text : fixed::trim(text));
       show_at(st, f, fixed::raw(q.notes));
       if (rules.notes_accepted) rules.notes_accepted();
-      return kOk;
+      break;
     case QsoField::kQslSent:
       if (!text.empty() && text != "I" && text != "S") return refuse(st, text, 1);
       q.qsl_sent = text.empty() ? '-' : text[0];
       show_at(st, f, std::string(1, q.qsl_sent));
-      return kOk;
+      break;
     case QsoField::kQslRcvd:
       q.qsl_rcvd = text.empty() ? '-' : text[0];
       show_at(st, f, std::string(1, q.qsl_rcvd));
-      return kOk;
+      break;
     case QsoField::kDone: break;
   }
-  const std::string shown[] = {"", fixed::raw(q.utc_time), fixed::raw(q.band_code), fixed::raw(q.mode_code), "",
-                               fixed::raw(q.rst_sent), fixed::raw(q.rst_rcvd), fixed::raw(q.locator)};
-  show_at(st, f, shown[static_cast<int>(f)]);
   return kOk;
 }
 
@@ -168,13 +173,13 @@ bool edit_qso_row(AppState& st, const QsoEditRules& rules) {
     if (rules.panel) rules.panel();
   };
   while (f != QsoField::kDone) {
-    const FieldSpec& sp = spec(f);
+    const FieldLayout& fl = layout(f);
     FieldSettings fs;
     fs.row = 10;
-    fs.col = sp.col;
-    fs.length = sp.length;
-    fs.lowest = sp.lowest;
-    fs.highest = sp.highest;
+    fs.col = column(f);
+    fs.length = fl.length;
+    fs.lowest = fl.lowest;
+    fs.highest = fl.highest;
     fs.fg = kLightCyan;
     fs.bg = kBlue;
     fs.cursor = kEditCursor;
@@ -191,7 +196,7 @@ bool edit_qso_row(AppState& st, const QsoEditRules& rules) {
           f = step(f, -1);
         break;
       case FieldOutcome::kF1:
-        show_help(st, sp.help, HelpMode::kWindow);
+        show_help(st, fl.help, HelpMode::kWindow);
         redraw_panel();
         reopen = r.text;
         break;
@@ -238,4 +243,3 @@ std::string date_text_of(const QsoRecord& q) {
   return s;
 }
 
-int field_help_topic(QsoField f) { return f == QsoField::kDone ? 0 : spec(f).help; }

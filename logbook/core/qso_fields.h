@@ -13,10 +13,8 @@ enum class QsoField : int {
   kDate, kTime, kBand, kMode, kCallsign, kRstSent, kRstRcvd, kLocator, kNotes, kQslSent, kQslRcvd, kDone
 };
 
-// Colour of the edit row's cursor block. The field toolkit addresses
-// palette entries only, and the alert colour (blinking bright white) is not
-// one of them, so the blinking entry stands in for it.
-inline constexpr int kEditCursor = kBlinkBlack;
+// Colour of the edit row's cursor block: the alert colour.
+inline constexpr int kEditCursor = kAlert;
 
 struct QsoEditRules {
   enum class Kind {
@@ -61,5 +59,3 @@ void set_report_defaults(QsoRecord& q, std::string_view serial_text);
 bool valid_time_text(std::string_view t);
 // qso_date DD.MM.YY as the 6 characters DDMMYY of the edit row.
 std::string date_text_of(const QsoRecord& q);
-// Help topic line of a field.
-int field_help_topic(QsoField f);

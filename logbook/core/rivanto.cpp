@@ -9,6 +9,7 @@
 #include "common/station_files.h"
 #include "logbook/core/config.h"
 #include "logbook/core/log_ops.h"
+#include "logbook/core/qso_fields.h"
 #include "logbook/core/tables.h"
 #include "logbook/core/ui.h"
 
@@ -396,8 +397,7 @@ void offer_clock_reset(AppState& st) {
       continue;
     }
     const std::string& t = r.text;
-    bool ok = t.substr(0, 2) <= "24" && t.substr(2, 2) <= "59" && t >= "0001" && t <= "2400";
-    if (!ok) {
+    if (!valid_time_text(t)) {
       beep(st);
       f.initial.clear();
       continue;
@@ -484,7 +484,9 @@ bool exit_program(AppState& st) {
     copy_report.push_back(spaced(copied) + "files copiati in " + target.string());
     if (failed) {
       put(st, 25, 1, "Copia non riuscita per alcuni files: premi un tasto.");
-      wait_key(st);
+      // Not wait_key: its StatusLine would draw over the copy report.
+      while (st.console().read_key(100) == key::kNone) {
+      }
     }
   }
   // Leaving: the packet receive buffer goes, the farewell stays on the terminal.

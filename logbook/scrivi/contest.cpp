@@ -9,11 +9,6 @@
 
 namespace {
 
-std::string two(int v) {
-  std::string s = std::to_string(v % 100);
-  return s.size() < 2 ? "0" + s : s;
-}
-
 // " 123": a number with its leading sign blank.
 std::string signed_text(long long v) { return v < 0 ? std::to_string(v) : " " + std::to_string(v); }
 
@@ -115,17 +110,13 @@ QsoEditRules contest_rules(AppState& st, ContestTally& tally, bool first, int n)
     r.start = first && n == 0 ? QsoField::kBand : QsoField::kCallsign;
   else
     r.start = first ? QsoField::kDate : QsoField::kTime;
-  auto today = [&st] {
-    ClockTime t = st.clock().now();
-    return two(t.day) + "." + two(t.month) + "." + two(t.year);
-  };
   if (real_time) {
-    r.lookup_date = today;
+    r.lookup_date = [&st] { return today_qso_date(st); };
     r.left_ignored = [](QsoField f) { return f == QsoField::kBand; };
-    r.notes_accepted = [&st, today] {
+    r.notes_accepted = [&st] {
       ClockTime t = st.clock().now();
-      fixed::set(st.current_qso.qso_date, today());
-      fixed::set(st.current_qso.utc_time, two(t.hour) + two(t.minute));
+      fixed::set(st.current_qso.qso_date, today_qso_date(st));
+      fixed::set(st.current_qso.utc_time, two_digits(t.hour) + two_digits(t.minute));
     };
   }
   // Band and mode only for the first QSO; the sent report only when it does

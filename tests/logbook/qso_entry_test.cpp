@@ -63,6 +63,9 @@ TEST(QsoEntry, FirstQsoOfAnEmptyLogAsksTheDateAndTheNextStartsAtTheTime) {
     // The .dx file is made at once; the log only by its first QSO.
     EXPECT_EQ(s.read_file("PROVA.dx"), std::string(kDxFileSize, '\0'));
     EXPECT_FALSE(s.exists("PROVA.log"));
+    // The date field waits with the alert-coloured cursor.
+    EXPECT_EQ(s.text(10, 2, 1), "■");
+    EXPECT_EQ(s.screen().attr(10, 2), s.st.palette.alert_on(kBlue));
   });
   fields(s, {"221226", "1030", "144", "SSB", "I1ABC", "", "", "JN45AA", "", "", ""});
   // Second QSO: date, band and mode kept, the time field first.

@@ -242,6 +242,24 @@ TEST_F(ShellTest, BackupEscAtTheDriveOrTheDiskReturnsToTheMenu) {
   EXPECT_FALSE(fs::exists(st.io.settings.drive_b));
 }
 
+TEST_F(ShellTest, BackupThatCannotBeWrittenSaysSoAndLosesNothing) {
+  ts.write_log({make_qso("01.01.26", "1000", "144", "SSB", "IK0AAA")});
+  const std::string log = ts.read_file("PROVA.log");
+  ts.write_file("disco", "not a directory");
+  st.io.settings.drive_a = ts.dir() / "disco" / "A";
+  keys().press(key::kEsc).type("SSA").press(key::kEnter);
+  keys().then([&] {
+    EXPECT_EQ(ts.text(25, 1, 52), "Copia non riuscita per alcuni files: premi un tasto.");
+    EXPECT_EQ(ts.text(1, 1, 27), "Errore nella copia di PROVA");
+  });
+  keys().type("x");
+  run_menu();
+  EXPECT_EQ(ts.read_file("PROVA.log"), log);
+  ASSERT_GE(st.final_lines.size(), 2u);
+  EXPECT_EQ(st.final_lines[0].rfind("Errore nella copia di PROVA.log: ", 0), 0u);
+  EXPECT_EQ(farewell(), "Ciao Mario, a presto e buoni DX.");
+}
+
 TEST_F(ShellTest, ExitWhileConnectedKeepsTheLinkAndReminds) {
   st.packet.connected = true;
   st.packet.linked_call = "IK0XYZ";
