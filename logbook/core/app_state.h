@@ -41,7 +41,7 @@ struct PacketState {
   std::function<bool()> data_waiting;
   // Opens the packet terminal (TAB hot key).
   std::function<void()> open_terminal;
-  // Disconnects the link and, when configured, sends stop.tnc.
+  // Disconnects the link (stop.tnc is sent separately, by send_stop_file).
   std::function<void()> disconnect;
   // Sends stop.tnc to the TNC (may set device_aborted).
   std::function<void()> send_stop_file;
