@@ -1,5 +1,7 @@
 #include "common/station_files.h"
 
+#include <algorithm>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -202,4 +204,21 @@ IoError remove_file(const fs::path& path) {
   if (file_system().unlink(path.c_str()) != 0 && errno != ENOENT)
     return describe("Impossibile cancellare", path, errno);
   return std::nullopt;
+}
+
+std::vector<std::filesystem::path> find_log_files(const std::filesystem::path& dir) {
+  std::vector<std::filesystem::path> logs;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code type_ec;
+    if (!it->is_regular_file(type_ec)) continue;
+    std::string name = it->path().filename().string();
+    if (name.size() <= 4) continue;
+    std::string ext = name.substr(name.size() - 4);
+    for (char& c : ext)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (ext == ".log") logs.push_back(it->path());
+  }
+  std::sort(logs.begin(), logs.end());
+  return logs;
 }

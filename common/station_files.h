@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 using IoError = std::optional<std::string>;
 
@@ -20,6 +21,10 @@ using IoError = std::optional<std::string>;
 // name differs only in letter case (PROVA.LOG for PROVA.log), the first in
 // name order; otherwise dir/name (the name a new file gets).
 std::filesystem::path station_file(const std::filesystem::path& dir, std::string_view name);
+
+// The .log files of dir (extension in any letter case, regular files only),
+// in name order.
+std::vector<std::filesystem::path> find_log_files(const std::filesystem::path& dir);
 
 // Length of a file, nullopt when it does not exist (or is not a file).
 std::optional<uint64_t> file_length(const std::filesystem::path& path);

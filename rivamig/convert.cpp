@@ -8,13 +8,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-bool ends_with_log(const std::string& name) {
-  if (name.size() <= 4) return false;
-  std::string ext = name.substr(name.size() - 4);
-  for (char& c : ext)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return ext == ".log";
-}
 }  // namespace
 
 int converter_slot(std::string_view band_code, std::string_view mode_code) {
@@ -41,18 +34,6 @@ QsoRecord convert_record(const uint8_t* old_record, const PrefixTable& prefixes)
   rec.country_no = static_cast<int16_t>(
       find_country(prefixes, fixed::raw(rec.callsign), fixed::raw(rec.qso_date), -1));
   return rec;
-}
-
-std::vector<fs::path> find_log_files(const fs::path& dir) {
-  std::vector<fs::path> logs;
-  std::error_code ec;
-  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-    std::error_code type_ec;
-    if (!it->is_regular_file(type_ec)) continue;
-    if (ends_with_log(it->path().filename().string())) logs.push_back(it->path());
-  }
-  std::sort(logs.begin(), logs.end());
-  return logs;
 }
 
 fs::path old_copy_path(const fs::path& log) {

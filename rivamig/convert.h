@@ -26,9 +26,6 @@ int converter_slot(std::string_view band_code, std::string_view mode_code);
 // empty callsign), slot by converter_slot on the old codes.
 QsoRecord convert_record(const uint8_t* old_record, const PrefixTable& prefixes);
 
-// The .log files of dir (extension in any letter case, regular files only),
-// in name order.
-std::vector<std::filesystem::path> find_log_files(const std::filesystem::path& dir);
 
 // The ".old" copy of a log: the log's name with the extension replaced,
 // ".OLD" when the log's extension is ".LOG", ".old" otherwise.

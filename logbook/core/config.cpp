@@ -57,28 +57,11 @@ struct HelpLine {
   const char* text;
 };
 
-// Shows a step's help lines and prompt and reads its field; F1, F2 and Left
-// re-open it with the text typed so far. Empty result on ESC.
+// Shows a step's help lines and prompt and reads its field. Empty result on ESC.
 std::optional<std::string> text_step(AppState& st, std::initializer_list<HelpLine> lines, FieldSettings& f) {
   clear_window(st, kTop, kLeft, kBottom, kRight);
   for (const auto& l : lines) put(st, l.row, l.col, l.text);
-  for (;;) {
-    FieldResult r = edit_field(st, f);
-    if (r.outcome == FieldOutcome::kEsc) return std::nullopt;
-    if (r.outcome == FieldOutcome::kEnter) return r.text;
-    f.initial = r.text;
-  }
-}
-
-FieldSettings field_at(int row, int col, int length, int lowest, int highest, std::string initial) {
-  FieldSettings f;
-  f.row = row;
-  f.col = col;
-  f.length = length;
-  f.lowest = lowest;
-  f.highest = highest;
-  f.initial = std::move(initial);
-  return f;
+  return read_field(st, f);
 }
 
 // A single-key question of step 10; false on ESC.
@@ -95,7 +78,7 @@ bool yes_no_step(AppState& st, std::initializer_list<HelpLine> lines, int mrow, 
 template <size_t N>
 bool name_step(AppState& st, const char* help, int hcol, const char* prompt, int pcol, int fcol,
                std::array<char, N>& target) {
-  FieldSettings f = field_at(17, fcol, static_cast<int>(N), ' ', '~', fixed::text(target));
+  FieldSettings f = field_settings(17, fcol, static_cast<int>(N), ' ', '~', fixed::text(target));
   auto t = text_step(st, {{15, hcol, help}, {17, pcol, prompt}}, f);
   if (!t) return false;
   fixed::set(target, fixed::trim(*t));
@@ -110,7 +93,7 @@ void edit_config(AppState& st) {
 
   // 1: callsign.
   {
-    FieldSettings f = field_at(17, 43, 10, '!', '~', fixed::text(c.own_call));
+    FieldSettings f = field_settings(17, 43, 10, '!', '~', fixed::text(c.own_call));
     auto t = text_step(st, {{15, 21, "Digita il nominativo (max. 10 caratteri)."}, {17, 30, "Nominativo ?"}}, f);
     if (!t) return;
     fixed::set(c.own_call, *t);
@@ -118,7 +101,7 @@ void edit_config(AppState& st) {
   // 2: locator, 6 characters in its WW form (an old QRA locator is converted).
   {
     const std::string stored = fixed::text(c.own_locator);
-    FieldSettings f = field_at(17, 49, 6, '0', 'Z', stored);
+    FieldSettings f = field_settings(17, 49, 6, '0', 'Z', stored);
     clear_window(st, kTop, kLeft, kBottom, kRight);
     put(st, 15, 22, "Digita il W.W. locator (6 caratteri).");
     put(st, 17, 25, "W.W. locator completo ?");
@@ -151,7 +134,7 @@ void edit_config(AppState& st) {
   bool packet = true;
   for (;;) {
     std::string initial = (c.com_port == '1' || c.com_port == '2') ? std::string(1, c.com_port) : "";
-    FieldSettings f = field_at(18, 43, 1, '0', '2', initial);
+    FieldSettings f = field_settings(18, 43, 1, '0', '2', initial);
     auto t = text_step(st,
                        {{15, 22, "Digita il numero della porta seriale."},
                         {16, 22, "(1 o 2 oppure 0 se non usi il packet)"},
@@ -175,7 +158,7 @@ void edit_config(AppState& st) {
     static constexpr std::string_view kSpeeds[] = {"1200", "1800", "2400", "4800", "9600", "19200"};
     for (;;) {
       std::string speed = fixed::text(c.com_speed);
-      FieldSettings f = field_at(18, 45, 5, '0', '9', speed == "-----" ? "" : speed);
+      FieldSettings f = field_settings(18, 45, 5, '0', '9', speed == "-----" ? "" : speed);
       auto t = text_step(st,
                          {{15, 22, "Digita la velocità della porta seriale."},
                           {16, 23, "(1200 1800 2400 4800 9600 19200 baud)"},

@@ -235,6 +235,28 @@ bool valid_time_text(std::string_view t) {
   return t.size() == 4 && t.substr(0, 2) <= "24" && t.substr(2, 2) <= "59" && t >= "0001" && t <= "2400";
 }
 
+bool ask_new_time(AppState& st, int row) {
+  put(st, row, 22, "Digita il nuovo orario");
+  put(st, row + 2, 22, "(formato <ore> <minuti> usando 4 cifre)");
+  FieldSettings f = field_settings(row, 45, 4, '0', '9');
+  for (;;) {
+    auto t = read_field(st, f);
+    if (!t) return false;
+    if (t->size() != 4) {
+      beep(st);
+      f.initial = *t;
+      continue;
+    }
+    if (!valid_time_text(*t)) {
+      beep(st);
+      f.initial.clear();
+      continue;
+    }
+    st.clock().set_time_of_day(std::stoi(t->substr(0, 2)), std::stoi(t->substr(2, 2)));
+    return true;
+  }
+}
+
 std::string date_text_of(const QsoRecord& q) {
   const auto& d = q.qso_date;
   std::string s{d[0], d[1], d[3], d[4], d[6], d[7]};

@@ -57,5 +57,9 @@ void set_report_defaults(QsoRecord& q, std::string_view serial_text);
 // A time of day HHMM as entry and the clock setting accept it: 4 digits,
 // hours 00-24, minutes 00-59, from "0001" to "2400".
 bool valid_time_text(std::string_view t);
+// "Digita il nuovo orario" with its hint two rows below, the field at
+// (row, 45): a 4-digit time accepted by valid_time_text sets the logbook's
+// clock to it (the computer's own clock is left alone). false on ESC.
+bool ask_new_time(AppState& st, int row);
 // qso_date DD.MM.YY as the 6 characters DDMMYY of the edit row.
 std::string date_text_of(const QsoRecord& q);

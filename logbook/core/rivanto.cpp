@@ -284,17 +284,12 @@ void list_log_files(AppState& st) {
   put(st, 1, 34, " ELENCO FILES ", kYellow, kBlue);
   set_colour(st, kLightCyan, kBlue);
   std::vector<std::string> names;
-  std::error_code ec;
-  for (const auto& e : fs::directory_iterator(st.dir, ec)) {
-    std::string n = e.path().filename().string();
-    if (n.size() < 4) continue;
-    std::string ext = n.substr(n.size() - 4);
-    for (auto& ch : ext) ch = static_cast<char>(cp437::upcase(static_cast<unsigned char>(ch)));
-    if (ext != ".LOG" || !e.is_regular_file(ec)) continue;
+  for (const auto& p : find_log_files(st.dir)) {
+    std::string n = p.filename().string();
     for (auto& ch : n) ch = static_cast<char>(cp437::upcase(static_cast<unsigned char>(ch)));
     names.push_back(n.substr(0, 12));
   }
-  std::sort(names.begin(), names.end());
+  std::error_code ec;
   std::string path = fs::absolute(st.dir, ec).lexically_normal().string();
   if (!path.empty() && path.size() > 1 && path.back() == '/') path.pop_back();
   if (names.empty()) {
@@ -376,36 +371,7 @@ void offer_clock_reset(AppState& st) {
   answer_marker(st, 19, 69);
   if (ask_yes_no(st) != YesNo::kYes) return;
   clear_window(st, 15, 4, 23, 77);
-  put(st, 18, 22, "Digita il nuovo orario");
-  put(st, 20, 22, "(formato <ore> <minuti> usando 4 cifre)");
-  FieldSettings f;
-  f.row = 18;
-  f.col = 45;
-  f.length = 4;
-  f.lowest = '0';
-  f.highest = '9';
-  for (;;) {
-    FieldResult r = edit_field(st, f);
-    if (r.outcome == FieldOutcome::kEsc) return;
-    if (r.outcome != FieldOutcome::kEnter) {
-      f.initial = r.text;
-      continue;
-    }
-    if (r.text.size() != 4) {
-      beep(st);
-      f.initial = r.text;
-      continue;
-    }
-    const std::string& t = r.text;
-    if (!valid_time_text(t)) {
-      beep(st);
-      f.initial.clear();
-      continue;
-    }
-    // The logbook's clock moves; the computer's own clock is left alone.
-    st.clock().set_time_of_day(std::stoi(t.substr(0, 2)), std::stoi(t.substr(2, 2)));
-    return;
-  }
+  ask_new_time(st, 18);
 }
 
 bool exit_program(AppState& st) {
@@ -458,15 +424,10 @@ bool exit_program(AppState& st) {
     ec.clear();
     int row = 1, copied = 0;
     bool failed = false;
-    for (const auto& e : fs::directory_iterator(st.dir, ec)) {
-      std::string n = e.path().filename().string();
-      if (n.size() < 4) continue;
-      std::string ext = n.substr(n.size() - 4);
-      for (auto& ch : ext) ch = static_cast<char>(cp437::upcase(static_cast<unsigned char>(ch)));
-      std::error_code fec;
-      if (ext != ".LOG" || !e.is_regular_file(fec)) continue;
+    for (const auto& log : find_log_files(st.dir)) {
+      const std::string n = log.filename().string();
       // An earlier backup copy is replaced whole or not at all.
-      ReadResult in = read_file(e.path());
+      ReadResult in = read_file(log);
       IoError err = in.error ? in.error : write_file_atomic(target / n, in.bytes);
       std::string line = err ? "Errore nella copia di " + n + ": " + *err : n;
       if (err)
@@ -476,10 +437,6 @@ bool exit_program(AppState& st) {
       put(st, std::min(row, 23), 1, line);
       ++row;
       copy_report.push_back(line);
-    }
-    if (ec) {
-      failed = true;
-      copy_report.push_back("Errore nella copia: " + ec.message());
     }
     copy_report.push_back(spaced(copied) + "files copiati in " + target.string());
     if (failed) {

@@ -237,6 +237,26 @@ FieldResult edit_field(AppState& st, FieldSettings& f) {
   }
 }
 
+FieldSettings field_settings(int row, int col, int length, int lowest, int highest, std::string initial) {
+  FieldSettings f;
+  f.row = row;
+  f.col = col;
+  f.length = length;
+  f.lowest = lowest;
+  f.highest = highest;
+  f.initial = std::move(initial);
+  return f;
+}
+
+std::optional<std::string> read_field(AppState& st, FieldSettings& f) {
+  for (;;) {
+    FieldResult r = edit_field(st, f);
+    if (r.outcome == FieldOutcome::kEsc) return std::nullopt;
+    if (r.outcome == FieldOutcome::kEnter) return r.text;
+    f.initial = r.text;
+  }
+}
+
 YesNo ask_yes_no(AppState& st) {
   for (;;) {
     int k = wait_key(st);

@@ -4,6 +4,7 @@
 // the file-name check, screen stores and the printer-not-ready dialog.
 // Rows and columns count from 1; texts are UTF-8 and shown as CP437.
 #pragma once
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -66,6 +67,11 @@ struct FieldResult {
 };
 // The one-line field: typing at the end and Backspace, upper-cased keys.
 FieldResult edit_field(AppState& st, FieldSettings& f);
+// Field settings in the dialogs' black on white with the blinking cursor.
+FieldSettings field_settings(int row, int col, int length, int lowest, int highest, std::string initial = {});
+// edit_field until Enter (the text) or ESC (nullopt); F1, F2 and Left
+// re-open the field with the text typed so far.
+std::optional<std::string> read_field(AppState& st, FieldSettings& f);
 
 enum class YesNo { kYes, kNo, kEscape };
 YesNo ask_yes_no(AppState& st);

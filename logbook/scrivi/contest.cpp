@@ -12,36 +12,12 @@ namespace {
 // " 123": a number with its leading sign blank.
 std::string signed_text(long long v) { return v < 0 ? std::to_string(v) : " " + std::to_string(v); }
 
-// "Digita il nuovo orario": true once the logbook clock has been set.
+// The clock setting of the contest start: true once the logbook clock is set.
 bool ask_clock(AppState& st) {
   clear_window(st, 10, 10, 18, 71);
-  put(st, 13, 22, "Digita il nuovo orario");
-  put(st, 15, 22, "(formato <ore> <minuti> usando 4 cifre)");
-  FieldSettings f;
-  f.row = 13;
-  f.col = 45;
-  f.length = 4;
-  f.lowest = '0';
-  f.highest = '9';
-  for (;;) {
-    FieldResult r = edit_field(st, f);
-    if (r.outcome == FieldOutcome::kEsc) return false;
-    f.initial = r.text;
-    if (r.outcome != FieldOutcome::kEnter) continue;
-    if (r.text.size() != 4) {
-      beep(st);
-      continue;
-    }
-    if (!valid_time_text(r.text)) {
-      beep(st);
-      f.initial.clear();
-      continue;
-    }
-    // The logbook's clock moves; the computer's own clock is left alone.
-    st.clock().set_time_of_day(std::stoi(r.text.substr(0, 2)), std::stoi(r.text.substr(2, 2)));
-    st.clock_changed = true;
-    return true;
-  }
+  if (!ask_new_time(st, 13)) return false;
+  st.clock_changed = true;
+  return true;
 }
 
 }  // namespace

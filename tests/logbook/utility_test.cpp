@@ -127,7 +127,7 @@ TEST_F(UtilityTest, CoordinatesOfRomeGiveJN61FV) {
   EXPECT_EQ(ts.text(9, 30, 31), "╔═════════╦═════════╦═════════╗");
   EXPECT_EQ(ts.text(19, 14, 47), "╚═══════════════╩═════════╩═══════════════════╝");
   EXPECT_EQ(ts.screen().attr(9, 30), kFrame);
-  EXPECT_EQ(ts.text(10, 33, 27), "GRADI    MINUTI    SECONDI");
+  EXPECT_EQ(ts.text(10, 33, 27), "GRADI  ║ MINUTI  ║ SECONDI ");
   EXPECT_EQ(ts.text(12, 16, 11), "LONGITUDINE");
   EXPECT_EQ(ts.text(14, 16, 10), "LATITUDINE");
   EXPECT_EQ(ts.text(18, 16, 12), "W.W. LOCATOR");
@@ -172,16 +172,16 @@ TEST_F(UtilityTest, CoordinatesOutOfRangeEmptyTheRowAndAreAskedAgain) {
   field("");
   ts.console.type("E");
   check([&] {
-    EXPECT_EQ(ts.text(12, 34, 23), "000       00        00");
-    EXPECT_EQ(ts.text(14, 34, 23), "89        59        59");
+    EXPECT_EQ(ts.text(12, 34, 23), "000   ║   00    ║   00 ");
+    EXPECT_EQ(ts.text(14, 34, 23), "■     ║   59    ║   59 ");  // degrees field open
   });
   field("");
   field("");
   field("");
-  ts.console.type("S");
+  ts.console.type("S");  // south: the millionth goes negative too
   check([&] {
-    EXPECT_EQ(ts.text(14, 34, 23), "00        00        00");
-    EXPECT_EQ(ts.text(18, 32, 6), "JJ00AA");
+    EXPECT_EQ(ts.text(14, 28, 29), "S ║   00    ║   00    ║   00 ");
+    EXPECT_EQ(ts.text(18, 32, 6), "JI09AX");
   });
   ts.console.press(key::kEsc);  // ESC answers "Ancora" as no
   locator_from_coordinates(st);
@@ -222,13 +222,13 @@ TEST_F(UtilityTest, OldLocatorIsConvertedAndBadSectorRefused) {
   check([&] { EXPECT_EQ(ts.text(10, 46, 6), "JN45AB"); });
   ts.console.type("N");
   old_locator_screen(st);
-  EXPECT_EQ(ts.text(3, 3, 20), "Digita prima il num");
+  EXPECT_EQ(ts.text(3, 3, 19), "Digita prima il num");
   EXPECT_EQ(ts.text(5, 3, 52), "vecchio locator GB03E di Roma devi digitare 2GB03E .");
   EXPECT_EQ(ts.text(7, 26, 29), "╔═════════════════╦═════════╗");
   EXPECT_EQ(ts.text(8, 28, 15), "VECCHIO LOCATOR");
   EXPECT_EQ(ts.text(19, 28, 40), "────────────┼────────────  40° Lat. NORD");
-  EXPECT_EQ(ts.text(17, 30, 22), "Settore 1    Settore 2");
-  EXPECT_EQ(ts.text(21, 30, 22), "Settore 4    Settore 3");
+  EXPECT_EQ(ts.text(17, 30, 22), "Settore 1 │  Settore 2");
+  EXPECT_EQ(ts.text(21, 30, 22), "Settore 4 │  Settore 3");
   EXPECT_EQ(ts.screen().attr(19, 28), 0x17);
   EXPECT_EQ(ts.console.keys_left(), 0u);
 }
@@ -313,8 +313,8 @@ TEST_F(UtilityDistanceTest, NorthAndSouthBearingsHaveTheirReciprocals) {
   field("");  // JN61FV
   field("JN60FV");
   expect(" 111", " 180", " 0", " 4");
-  first("JN60FV");
-  field("JN61FV");
+  first("FN30AA");
+  field("FN31AA");
   expect(" 111", " 0", " 180", " 4");
   ts.console.press(key::kEsc);
   distance_calculator(st);
