@@ -2,10 +2,12 @@
 
 #include "logbook/leggi/log_reader.h"
 #include "logbook/scrivi/entry.h"
+#include "logbook/utility/utility_menu.h"
 
 Modules standard_modules() {
   Modules m;
   m.log_reader = log_reader;
   m.qso_entry = qso_entry;
+  m.utilities = utility_menu;
   return m;
 }

@@ -60,7 +60,9 @@ int ask_letter(AppState& st, int row, const char* text, int mark_col, char a, ch
   }
 }
 
-void blank(AppState& st, int row, int col, int n) { put(st, row, col, std::string(static_cast<size_t>(n), ' '), kLightCyan, kBlue); }
+void blank(AppState& st, int row, int col, int n) {
+  put(st, row, col, std::string(static_cast<size_t>(n), ' '), kLightCyan, kBlue);
+}
 
 // "Ancora (S/N) ?" with its mark; true for yes.
 bool ask_again(AppState& st, int row, int col, int mark_col) {
