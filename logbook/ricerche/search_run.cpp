@@ -42,7 +42,8 @@ void SearchRun::clear_found() {
   grid_rcvd.clear();
 }
 
-SearchScanner::SearchScanner(SearchRun& run, ScanContext context) : run_(run), ctx_(std::move(context)) {
+SearchScanner::SearchScanner(SearchRun& run, ScanContext context)
+    : run_(run), ctx_(std::move(context)), all_bands_(ctx_.band == cp437::from_utf8("───")) {
   run_.clear_found();
   run_.best_qrb = 0;
   run_.confirmed_count = run_.awaiting_count = run_.unrequested_count = 0;
@@ -83,7 +84,7 @@ bool SearchScanner::matches(const QsoRecord& q) const {
 }
 
 void SearchScanner::add(int n, const QsoRecord& q) {
-  if (ctx_.band != cp437::from_utf8("───") && fixed::text(q.band_code) != ctx_.band) return;
+  if (!all_bands_ && fixed::text(q.band_code) != ctx_.band) return;
   const int kind = run_.search_kind;
   if (is_grid_search(kind)) {
     add_grid(n, q);

@@ -84,6 +84,7 @@ class SearchScanner {
 
   SearchRun& run_;
   ScanContext ctx_;
+  bool all_bands_;
   std::unordered_map<std::string, size_t> grid_index_;
 };
 

@@ -13,37 +13,8 @@
 
 namespace {
 
-// Italy (I, country 1) and Germany (DL, country 2).
-void tiny_tables(TestStation& s) {
-  auto prefix = [](const char* p, int c) {
-    PrefixEntry e;
-    fixed::set(e.prefix, p);
-    e.country_no = static_cast<int16_t>(c);
-    return e;
-  };
-  auto country = [](const char* p, int c, const char* name) {
-    CountryEntry e;
-    fixed::set(e.primary_prefix, p);
-    e.country_number = static_cast<int16_t>(c);
-    fixed::set(e.country_name, name);
-    fixed::set(e.continent, "EU");
-    e.status = 'V';
-    return e;
-  };
-  s.st.prefixes.add(prefix("I", 1));
-  s.st.prefixes.add(prefix("DL", 2));
-  s.st.countries.assign({country("I", 1, "ITALIA"), country("DL", 2, "GERMANIA")});
-}
 
-void fields(TestStation& s, std::initializer_list<std::string> texts) {
-  for (const std::string& t : texts) s.console.type(t).press(key::kEnter);
-}
 
-int beeps(const TestStation& s) {
-  int n = 0;
-  for (const auto& t : s.console.tones) n += t.hz == 1000;
-  return n;
-}
 
 QsoRecord contest_qso(const std::string& call, const std::string& loc = "------", int country = 1,
                       const std::string& mode = "SSB") {
@@ -56,23 +27,23 @@ int km(const TestStation& s, const std::string& loc) {
 
 TEST(ContestEntry, DuplicatesAreRefusedWithTheirQsoNumber) {
   TestStation s;
-  tiny_tables(s);
+  s.use_tiny_tables();
   s.st.config.opt_dupe_check = to_flag(true);
   s.write_log({contest_qso("I1AAA"), contest_qso("DL1BBB", "------", 2), contest_qso("I1CCC")});
   s.console.type("2");
   // First QSO: date, time, band and mode, then the callsign; reports skipped.
-  fields(s, {"221226", "1100", "", "", "DL1BBB"});
+  s.fields({"221226", "1100", "", "", "DL1BBB"});
   s.console.then([&] {
     EXPECT_EQ(s.text(15, 36, 10), "ATTENZIONE");
     EXPECT_EQ(s.text(16, 11, 55), "DL1BBB lo hai già collegato. E` registrato al QSO n. 2 ");
     EXPECT_EQ(s.text(10, 26, 10), "■         ");  // asked again, empty
   });
-  fields(s, {"I1DDD", "JN45AA", ""});
+  s.fields({"I1DDD", "JN45AA", ""});
   // Later QSOs go from the time straight to the callsign; the QSO written
   // since the screen opened counts too.
-  fields(s, {"1101", "I1DDD"});
+  s.fields({"1101", "I1DDD"});
   s.console.then([&] { EXPECT_EQ(s.text(16, 11, 54), "I1DDD lo hai già collegato. E` registrato al QSO n. 4 "); });
-  fields(s, {"I1EEE", "", ""});
+  s.fields({"I1EEE", "", ""});
   s.console.press(key::kEsc);
   qso_entry(s.st);
   EXPECT_EQ(s.console.keys_left(), 0u);
@@ -83,24 +54,24 @@ TEST(ContestEntry, DuplicatesAreRefusedWithTheirQsoNumber) {
                              '-', 1));
   EXPECT_EQ(log[4], make_qso("22.12.26", "1101", "144", "SSB", "I1EEE", "59", "59", "------", "------------", '-',
                              '-', 1));
-  EXPECT_EQ(beeps(s), 2);
+  EXPECT_EQ(s.beeps(), 2);
 }
 
 TEST(ContestEntry, AcceptedDuplicateIsWrittenWithTheWarningShown) {
   TestStation s;
-  tiny_tables(s);
+  s.use_tiny_tables();
   s.st.config.opt_dupe_check = to_flag(true);
   s.st.config.opt_accept_dupe = to_flag(true);
   s.write_log({contest_qso("I1AAA"), contest_qso("DL1BBB", "------", 2)});
   s.console.type("2");
-  fields(s, {"221226", "1100", "", "", "I1AAA"});
+  s.fields({"221226", "1100", "", "", "I1AAA"});
   s.console.then([&] {
     EXPECT_EQ(s.text(16, 11, 54), "I1AAA lo hai già collegato. E` registrato al QSO n. 1 ");
     EXPECT_EQ(s.text(10, 26, 10), "I1AAA     ");
   });
   // Left walks the full sequence: back to the received report and on.
   s.console.press(key::kLeft).type("\b\b57").press(key::kEnter);
-  fields(s, {"", ""});
+  s.fields({"", ""});
   s.console.then([&] { EXPECT_EQ(s.text(15, 36, 10), "          "); });  // gone at the redraw
   s.console.press(key::kEsc);
   qso_entry(s.st);
@@ -125,13 +96,13 @@ TEST(ContestEntry, SerialNumberFollowsTheQsosOfTheLog) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.qsos);
     TestStation s;
-    tiny_tables(s);
+    s.use_tiny_tables();
     s.st.config.opt_serial_number = to_flag(true);
     s.write_log(std::vector<QsoRecord>(static_cast<size_t>(c.qsos), contest_qso("I1AAA", "------", 1, c.mode)));
     s.console.type("2");
     // The sent report is not asked, the received one is.
-    fields(s, {"221226", "1100", "", "", "I1BBB", "\b\b\b57", "", ""});
-    fields(s, {"1101", "DL1CCC", "", "", ""});
+    s.fields({"221226", "1100", "", "", "I1BBB", "\b\b\b57", "", ""});
+    s.fields({"1101", "DL1CCC", "", "", ""});
     s.console.press(key::kEsc);
     qso_entry(s.st);
     EXPECT_EQ(s.console.keys_left(), 0u);
@@ -145,12 +116,12 @@ TEST(ContestEntry, SerialNumberFollowsTheQsosOfTheLog) {
 
 TEST(ContestEntry, RealTimeStampsAreTakenWhenTheNotesAreAccepted) {
   TestStation s;
-  tiny_tables(s);
+  s.use_tiny_tables();
   s.st.config.opt_real_time = to_flag(true);
   s.console.type("2");
   // Empty log: the first QSO starts at the band, where Left is ignored.
   s.console.press(key::kLeft);
-  fields(s, {"432", "CW", "I1ABC", ""});
+  s.fields({"432", "CW", "I1ABC", ""});
   s.console.type("GARA").pause(5 * 60 * 1000).then([&] {
     EXPECT_EQ(s.text(10, 2, 6), "221226");
     EXPECT_EQ(s.text(10, 10, 4), "1035");
@@ -158,7 +129,7 @@ TEST(ContestEntry, RealTimeStampsAreTakenWhenTheNotesAreAccepted) {
   s.console.press(key::kEnter);
   // Next QSO: straight to the callsign.
   s.console.pause(61 * 1000);
-  fields(s, {"DL1XYZ", "JO62", ""});
+  s.fields({"DL1XYZ", "JO62", ""});
   s.console.press(key::kEsc);
   qso_entry(s.st);
   EXPECT_EQ(s.console.keys_left(), 0u);
@@ -173,7 +144,7 @@ TEST(ContestEntry, TallyTotalsWithAndWithoutTheLogsDistances) {
   for (bool compute : {true, false}) {
     SCOPED_TRACE(compute);
     TestStation s;
-    tiny_tables(s);
+    s.use_tiny_tables();
     s.st.config.opt_compute_qrb = to_flag(compute);
     s.write_log({contest_qso("I1AAA", "JN45AA"), contest_qso("DL1BBB", "JO62", 2), contest_qso("I1CCC")});
     const long long old_total = compute ? km(s, "JN45AA") + km(s, "JO62") : 0;
@@ -181,7 +152,7 @@ TEST(ContestEntry, TallyTotalsWithAndWithoutTheLogsDistances) {
     const long long total = old_total + km(s, "JN45AB");
     auto value = [&](int row, int col) { return fixed::trim(s.text(row, col, 8)); };
     s.console.type("2");
-    fields(s, {"221226", "1100", "", "", "I1DDD", "JN45AB", ""});
+    s.fields({"221226", "1100", "", "", "I1DDD", "JN45AB", ""});
     s.console.then([&] {
       EXPECT_EQ(value(20, 26), std::to_string(km(s, "JN45AB")));
       EXPECT_EQ(value(21, 26), std::to_string(total));
@@ -192,7 +163,7 @@ TEST(ContestEntry, TallyTotalsWithAndWithoutTheLogsDistances) {
       EXPECT_EQ(s.text(18, 34, 6), "ITALIA");
     });
     // No locator: no square, distance 0, still in the average.
-    fields(s, {"1101", "I1EEE", "", ""});
+    s.fields({"1101", "I1EEE", "", ""});
     s.console.then([&] {
       EXPECT_EQ(value(20, 26), "0");
       EXPECT_EQ(value(21, 26), std::to_string(total));
@@ -223,7 +194,7 @@ TEST(ContestEntry, TallyKeepsCountingBeyondThreeThousand) {
 
 TEST(ContestEntry, TallyPanelWarnings) {
   TestStation s;
-  tiny_tables(s);
+  s.use_tiny_tables();
   ContestTally t;
   s.st.qso_count = 1;
   s.st.current_qso = contest_qso("XX1AA", "------", -1);
@@ -240,12 +211,12 @@ TEST(ContestEntry, TallyPanelWarnings) {
   s.screen().clear(0x07);
   draw_tally_panel(s.st, t, 0);
   EXPECT_EQ(s.text(17, 10, 5), "     ");
-  EXPECT_EQ(beeps(s), 1);
+  EXPECT_EQ(s.beeps(), 1);
 }
 
 TEST(ContestEntry, ClockIsSetBeforeWritingAndTheResetIsOffered) {
   TestStation s;
-  tiny_tables(s);
+  s.use_tiny_tables();
   s.st.config.opt_set_clock = to_flag(true);
   s.console.type("2");
   // Refused: 2401 (field empty), 2 digits (kept); then 1200.
@@ -257,7 +228,7 @@ TEST(ContestEntry, ClockIsSetBeforeWritingAndTheResetIsOffered) {
   ClockTime t = s.clock.now();
   EXPECT_EQ(t.day, 22);
   EXPECT_EQ(t.hour * 100 + t.minute, 1200);
-  EXPECT_EQ(beeps(s), 2);
+  EXPECT_EQ(s.beeps(), 2);
 
   // ESC at the clock question ends the entry with the clock untouched.
   TestStation s2;

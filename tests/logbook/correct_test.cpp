@@ -11,27 +11,6 @@
 
 namespace {
 
-// Italy (I, country 1) and Germany (DL, country 2).
-void tiny_tables(TestStation& s) {
-  auto prefix = [](const char* p, int c) {
-    PrefixEntry e;
-    fixed::set(e.prefix, p);
-    e.country_no = static_cast<int16_t>(c);
-    return e;
-  };
-  auto country = [](const char* p, int c, const char* name) {
-    CountryEntry e;
-    fixed::set(e.primary_prefix, p);
-    e.country_number = static_cast<int16_t>(c);
-    fixed::set(e.country_name, name);
-    fixed::set(e.continent, "EU");
-    e.status = 'V';
-    return e;
-  };
-  s.st.prefixes.add(prefix("I", 1));
-  s.st.prefixes.add(prefix("DL", 2));
-  s.st.countries.assign({country("I", 1, "ITALIA"), country("DL", 2, "GERMANIA")});
-}
 
 QsoRecord qso(const std::string& call, char qsl_s, char qsl_r, int country = 1) {
   return make_qso("20.12.26", "1200", "144", "SSB", call, "59", "59", "JN45AA", "------------", qsl_s, qsl_r,
@@ -108,7 +87,7 @@ TEST(CorrectQso, QslReceivedUndoneRebuildsTheCellAndDoneOnlyMerges) {
 
 TEST(CorrectQso, CallsignOfAnotherCountryMovesTheQsoBetweenCells) {
   TestStation s;
-  tiny_tables(s);
+  s.use_tiny_tables();
   station_log(s, {qso("I1ABC", 'I', 'R'), qso("I1XYZ", 'S', '-')});
   s.console.type("1\r");
   keep(s, 4);
@@ -124,7 +103,7 @@ TEST(CorrectQso, CallsignOfAnotherCountryMovesTheQsoBetweenCells) {
 
 TEST(CorrectQso, FieldsStartFromTheStoredValues) {
   TestStation s;
-  tiny_tables(s);
+  s.use_tiny_tables();
   // An unknown prefix given a country in the date field's picker.
   QsoRecord q = make_qso("20.12.26", "1200", "144", "SSB", "XX1AA", "57", "------", "JN45", "PROVA", 'S', '-', -1);
   station_log(s, {q});

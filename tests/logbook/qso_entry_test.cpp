@@ -18,47 +18,13 @@ namespace {
 
 using Getter = std::function<std::string(const QsoRecord&)>;
 
-// Italy (I, country 1) and Germany (DL, country 2).
-void tiny_tables(TestStation& s) {
-  auto prefix = [](const char* p, int c) {
-    PrefixEntry e;
-    fixed::set(e.prefix, p);
-    e.country_no = static_cast<int16_t>(c);
-    return e;
-  };
-  auto country = [](const char* p, int c, const char* name) {
-    CountryEntry e;
-    fixed::set(e.primary_prefix, p);
-    e.country_number = static_cast<int16_t>(c);
-    fixed::set(e.country_name, name);
-    fixed::set(e.continent, "EU");
-    e.status = 'V';
-    return e;
-  };
-  s.st.prefixes.add(prefix("I", 1));
-  s.st.prefixes.add(prefix("DL", 2));
-  s.st.countries.assign({country("I", 1, "ITALIA"), country("DL", 2, "GERMANIA")});
-}
 
-// Types each text followed by Enter.
-void fields(TestStation& s, std::initializer_list<std::string> texts) {
-  for (const std::string& t : texts) s.console.type(t).press(key::kEnter);
-}
 
-int beeps(const TestStation& s) {
-  int n = 0;
-  for (const auto& t : s.console.tones) n += t.hz == 1000;
-  return n;
-}
 
-std::string dx_cell(const TestStation& s, int country, int slot) {
-  std::string dx = s.read_file("PROVA.dx");
-  return dx.size() == kDxFileSize ? std::string(1, dx[dx_cell_offset(country, slot)]) : "short";
-}
 
 TEST(QsoEntry, FirstQsoOfAnEmptyLogAsksTheDateAndTheNextStartsAtTheTime) {
   TestStation s;
-  tiny_tables(s);
+  s.use_tiny_tables();
   s.console.type("1").then([&] {
     // The .dx file is made at once; the log only by its first QSO.
     EXPECT_EQ(s.read_file("PROVA.dx"), std::string(kDxFileSize, '\0'));
@@ -67,9 +33,9 @@ TEST(QsoEntry, FirstQsoOfAnEmptyLogAsksTheDateAndTheNextStartsAtTheTime) {
     EXPECT_EQ(s.text(10, 2, 1), "■");
     EXPECT_EQ(s.screen().attr(10, 2), s.st.palette.alert_on(kBlue));
   });
-  fields(s, {"221226", "1030", "144", "SSB", "I1ABC", "", "", "JN45AA", "", "", ""});
+  s.fields({"221226", "1030", "144", "SSB", "I1ABC", "", "", "JN45AA", "", "", ""});
   // Second QSO: date, band and mode kept, the time field first.
-  fields(s, {"1031", "", "", "DL1XYZ", "", "\b\b57", "", "PROVA", "I", "R"});
+  s.fields({"1031", "", "", "DL1XYZ", "", "\b\b57", "", "PROVA", "I", "R"});
   s.console.then([&] { EXPECT_EQ(s.text(4, 30, 6), "DL1XYZ"); }).press(key::kEsc);
   qso_entry(s.st);
   EXPECT_EQ(s.console.keys_left(), 0u);
@@ -80,8 +46,8 @@ TEST(QsoEntry, FirstQsoOfAnEmptyLogAsksTheDateAndTheNextStartsAtTheTime) {
                              '-', 1));
   EXPECT_EQ(log[1], make_qso("22.12.26", "1031", "144", "SSB", "DL1XYZ", "59", "57", "------", "PROVA", 'I', 'R', 2));
   EXPECT_EQ(s.read_file("PROVA.log").size(), 128u);
-  EXPECT_EQ(dx_cell(s, 1, 31), "-");
-  EXPECT_EQ(dx_cell(s, 2, 31), "R");
+  EXPECT_EQ(s.dx_cell(1, 31), "-");
+  EXPECT_EQ(s.dx_cell(2, 31), "R");
   int writes = 0;
   for (const auto& t : s.console.tones) writes += t.hz == 600 && t.ticks == 1;
   EXPECT_EQ(writes, 2);
@@ -129,7 +95,7 @@ TEST(QsoEntry, FieldTestsAndStoredForms) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TestStation s;
-    tiny_tables(s);
+    s.use_tiny_tables();
     std::string keys[11] = {"221226", "1030", "144", "CW", "I1ABC", "", "", "", "", "", ""};
     keys[c.field] = c.keys;
     s.console.type("1");
@@ -140,7 +106,7 @@ TEST(QsoEntry, FieldTestsAndStoredForms) {
     auto log = s.read_log();
     ASSERT_EQ(log.size(), 1u);
     EXPECT_EQ(c.get(log[0]), c.stored);
-    EXPECT_EQ(beeps(s), c.beeps);
+    EXPECT_EQ(s.beeps(), c.beeps);
     if (log[0].slot_no == 0) {
       EXPECT_EQ(s.read_file("PROVA.dx"), std::string(kDxFileSize, '\0'));
     }
@@ -149,16 +115,16 @@ TEST(QsoEntry, FieldTestsAndStoredForms) {
 
 TEST(QsoEntry, ModeChangeResetsReportsTypedBeforeGoingBack) {
   TestStation s;
-  tiny_tables(s);
+  s.use_tiny_tables();
   s.console.type("1");
-  fields(s, {"221226", "1030", "144", "SSB", "I1ABC", "\b\b57"});
+  s.fields({"221226", "1030", "144", "SSB", "I1ABC", "\b\b57"});
   s.console.type("\b\b55").press(key::kLeft).press(key::kLeft).press(key::kLeft);
   s.console.press(key::kBackspace).press(key::kBackspace).press(key::kBackspace).type("CW").press(key::kEnter);
   s.console.then([&] {
     EXPECT_EQ(s.text(10, 38, 6), "599   ");
     EXPECT_EQ(s.text(10, 46, 6), "599   ");
   });
-  fields(s, {"", "", "", "", "", "", ""});
+  s.fields({"", "", "", "", "", "", ""});
   s.console.press(key::kEsc);
   qso_entry(s.st);
   EXPECT_EQ(s.console.keys_left(), 0u);
@@ -172,11 +138,11 @@ TEST(QsoEntry, ModeChangeResetsReportsTypedBeforeGoingBack) {
 
 TEST(QsoEntry, LeftWalksBackAndIsIgnoredInTheDateField) {
   TestStation s;
-  tiny_tables(s);
+  s.use_tiny_tables();
   s.console.type("1").type("22").press(key::kLeft).type("1226").press(key::kEnter);
   // From the time field back to the date, which opens empty.
   s.console.type("10").press(key::kLeft).type("231226").press(key::kEnter);
-  fields(s, {"0915", "7", "SSB", "I1ABC", "", "", "", "", "", ""});
+  s.fields({"0915", "7", "SSB", "I1ABC", "", "", "", "", "", ""});
   s.console.press(key::kEsc);
   qso_entry(s.st);
   EXPECT_EQ(s.console.keys_left(), 0u);
@@ -189,14 +155,14 @@ TEST(QsoEntry, LeftWalksBackAndIsIgnoredInTheDateField) {
 
 TEST(QsoEntry, HelpAndPickerReturnToTheFieldAndThePanel) {
   TestStation s;
-  tiny_tables(s);
+  s.use_tiny_tables();
   // Topic of the callsign field at line 48.
   std::string hlp(80 * 60, ' ');
   hlp.replace(80 * 48, 19, "Nominativo: almeno ");
   hlp[80 * 49] = static_cast<char>(250);
   s.write_file("rivanto.hlp", hlp);
   s.console.type("1");
-  fields(s, {"221226", "1030", "144", "SSB"});
+  s.fields({"221226", "1030", "144", "SSB"});
   s.console.type("XX1").press(key::kF1).then([&] {
     EXPECT_EQ(s.text(15, 38, 6), " HELP ");
     EXPECT_EQ(s.text(16, 7, 19), "Nominativo: almeno ");
@@ -209,7 +175,7 @@ TEST(QsoEntry, HelpAndPickerReturnToTheFieldAndThePanel) {
     EXPECT_EQ(s.text(15, 34, 8), "GERMANIA");
     EXPECT_EQ(s.text(10, 38, 2), "59");
   });
-  fields(s, {"", "", "", "", "", ""});
+  s.fields({"", "", "", "", "", ""});
   s.console.press(key::kEsc);
   qso_entry(s.st);
   EXPECT_EQ(s.console.keys_left(), 0u);
@@ -221,11 +187,11 @@ TEST(QsoEntry, HelpAndPickerReturnToTheFieldAndThePanel) {
 
 TEST(QsoEntry, EscInTheNotesWritesNothing) {
   TestStation s;
-  tiny_tables(s);
+  s.use_tiny_tables();
   s.write_log({make_qso("21.12.26", "2000", "14", "CW", "I1ABC", "599", "599", "------", "------------", 'S',
                         '-', 1)});
   s.console.type("1");
-  fields(s, {"221226", "1030", "", "", "DL1XYZ", "", "", ""});
+  s.fields({"221226", "1030", "", "", "DL1XYZ", "", "", ""});
   s.console.type("NOTE").press(key::kEsc);
   qso_entry(s.st);
   EXPECT_EQ(s.console.keys_left(), 0u);
@@ -245,8 +211,8 @@ TEST(QsoEntry, ShortDxFileIsRebuiltBeforeTheStartScreen) {
   qso_entry(s.st);
   EXPECT_EQ(s.console.keys_left(), 0u);
   EXPECT_EQ(s.read_file("PROVA.dx").size(), static_cast<size_t>(kDxFileSize));
-  EXPECT_EQ(dx_cell(s, 1, 31), "R");
-  EXPECT_EQ(dx_cell(s, 1, 1), std::string(1, '\0'));
+  EXPECT_EQ(s.dx_cell(1, 31), "R");
+  EXPECT_EQ(s.dx_cell(1, 1), std::string(1, '\0'));
 }
 
 TEST(QsoEntry, OldFormatLogIsNeverAppendedTo) {
@@ -262,12 +228,12 @@ TEST(QsoEntry, OldFormatLogIsNeverAppendedTo) {
 
 TEST(QsoEntry, LogOfThirtyThousandQsosTakesNoMore) {
   TestStation s;
-  tiny_tables(s);
+  s.use_tiny_tables();
   std::vector<QsoRecord> qsos(kMaxQsos - 1, make_qso("01.01.26", "1200", "144", "FM", "I1ABC"));
   s.write_log(qsos);
   s.write_file("PROVA.dx", std::string(kDxFileSize, '\0'));
   s.console.type("1");
-  fields(s, {"221226", "1030", "", "", "DL1XYZ", "", "", "", "", "", ""});
+  s.fields({"221226", "1030", "", "", "DL1XYZ", "", "", "", "", "", ""});
   s.console.pause(1000).then([&] {
     EXPECT_EQ(s.text(14, 35, 12), " ATTENZIONE ");
     EXPECT_EQ(s.text(16, 8, 49), "Un file .LOG  può contenere al massimo 30000 QSO.");
@@ -292,9 +258,9 @@ TEST(QsoEntry, LogOfThirtyThousandQsosTakesNoMore) {
 // one QSO and is killed at the first key wait of the next one.
 TEST(QsoEntry, AcceptedQsoSurvivesAKilledProcess) {
   TestStation s;
-  tiny_tables(s);
+  s.use_tiny_tables();
   s.console.type("1");
-  fields(s, {"221226", "1030", "144", "SSB", "I1ABC", "", "", "JN45AA", "", "", ""});
+  s.fields({"221226", "1030", "144", "SSB", "I1ABC", "", "", "JN45AA", "", "", ""});
   s.console.then([] { raise(SIGKILL); });
   const pid_t pid = fork();
   ASSERT_GE(pid, 0);
@@ -313,12 +279,12 @@ TEST(QsoEntry, AcceptedQsoSurvivesAKilledProcess) {
                                  '-', '-', 1)
                             .to_bytes();
   EXPECT_EQ(s.read_file("PROVA.log"), std::string(expected.begin(), expected.end()));
-  EXPECT_EQ(dx_cell(s, 1, 31), "-");
+  EXPECT_EQ(s.dx_cell(1, 31), "-");
 }
 
 TEST(QsoEntry, StartScreenDefaultsAreEditedAndSaved) {
   TestStation s;
-  tiny_tables(s);
+  s.use_tiny_tables();
   s.console.then([&] {
     EXPECT_EQ(s.text(5, 52, 2), "--");
     EXPECT_EQ(s.text(6, 52, 12), "------------");
@@ -337,7 +303,7 @@ TEST(QsoEntry, StartScreenDefaultsAreEditedAndSaved) {
   s.console.press(key::kEsc);
   // A QSO with the defaults.
   s.console.type("1");
-  fields(s, {"221226", "1030", "144", "SSB", "I1ABC", "", "", "61FV", "", "", ""});
+  s.fields({"221226", "1030", "144", "SSB", "I1ABC", "", "", "61FV", "", "", ""});
   s.console.press(key::kEsc);
   qso_entry(s.st);
   EXPECT_EQ(s.console.keys_left(), 0u);

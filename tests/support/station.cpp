@@ -96,3 +96,44 @@ QsoRecord make_qso(const std::string& date, const std::string& time, const std::
   slot_for_band_mode(q);
   return q;
 }
+
+PrefixEntry prefix_entry(const std::string& prefix, int country, int old_country, int32_t old_until) {
+  PrefixEntry e;
+  fixed::set(e.prefix, prefix);
+  e.country_no = static_cast<int16_t>(country);
+  e.old_country_no = static_cast<int16_t>(old_country);
+  e.old_until_date = old_until;
+  return e;
+}
+
+CountryEntry country_entry(const std::string& prefix, int number, const std::string& name,
+                           const std::string& continent, char status) {
+  CountryEntry e;
+  fixed::set(e.primary_prefix, prefix);
+  e.country_number = static_cast<int16_t>(number);
+  fixed::set(e.country_name, name);
+  fixed::set(e.continent, continent);
+  e.status = status;
+  return e;
+}
+
+void TestStation::use_tiny_tables() {
+  st.prefixes.add(prefix_entry("I", 1));
+  st.prefixes.add(prefix_entry("DL", 2));
+  st.countries.assign({country_entry("I", 1, "ITALIA"), country_entry("DL", 2, "GERMANIA")});
+}
+
+void TestStation::fields(std::initializer_list<std::string> texts) {
+  for (const std::string& t : texts) console.type(t).press(key::kEnter);
+}
+
+int TestStation::beeps() const {
+  int n = 0;
+  for (const auto& t : console.tones) n += t.hz == 1000;
+  return n;
+}
+
+std::string TestStation::dx_cell(int country, int slot, const std::string& name) const {
+  std::string dx = read_file(name + ".dx");
+  return dx.size() == kDxFileSize ? std::string(1, dx[dx_cell_offset(country, slot)]) : "short";
+}

@@ -3,10 +3,12 @@
 // and launcher, wired into one program state.
 #pragma once
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
 #include "common/config_record.h"
+#include "common/prefix_table.h"
 #include "common/qso_record.h"
 #include "logbook/core/app_state.h"
 #include "platform/headless_console.h"
@@ -71,7 +73,20 @@ struct TestStation {
   // Writes a log of the given records as NAME.log.
   void write_log(const std::vector<QsoRecord>& qsos, const std::string& name = "PROVA");
   std::vector<QsoRecord> read_log(const std::string& name = "PROVA") const;
+
+  // Two countries in memory: I (country 1, ITALIA) and DL (country 2, GERMANIA).
+  void use_tiny_tables();
+  // Scripts each text followed by Enter.
+  void fields(std::initializer_list<std::string> texts);
+  // Number of beeps heard (the beep's first tone is 1000 Hz).
+  int beeps() const;
+  // The .dx cell of country and slot, as text; "short" when the file is not whole.
+  std::string dx_cell(int country, int slot, const std::string& name = "PROVA") const;
 };
+
+PrefixEntry prefix_entry(const std::string& prefix, int country, int old_country = 0, int32_t old_until = 0);
+CountryEntry country_entry(const std::string& prefix, int number, const std::string& name,
+                           const std::string& continent = "EU", char status = 'V');
 
 // A QSO with the given fields (text fields blank-padded), slot from band and mode.
 QsoRecord make_qso(const std::string& date, const std::string& time, const std::string& band,

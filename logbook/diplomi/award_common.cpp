@@ -1,0 +1,191 @@
+#include "logbook/diplomi/award_common.h"
+
+#include <algorithm>
+
+#include "common/cp437.h"
+#include "common/fixed_text.h"
+#include "common/log_file.h"
+#include "logbook/core/qso_table.h"
+#include "logbook/core/report.h"
+#include "logbook/core/rivanto.h"
+#include "logbook/core/ui.h"
+
+namespace {
+bool sent(char c) { return c == 'I' || c == 'S'; }
+
+// An 80-cell table line: `left` at column 1, `inner` at the inner borders,
+// `right` at column 80 and `fill` elsewhere (UTF-8 glyphs).
+std::string table_line(const std::vector<int>& borders, std::string_view left, std::string_view inner,
+                       std::string_view fill, std::string_view right) {
+  std::string s(left);
+  for (int col = 2; col < 80; ++col)
+    s += std::find(borders.begin(), borders.end(), col) != borders.end() ? inner : fill;
+  return s + std::string(right);
+}
+
+std::string plain_line(std::string_view left, std::string_view fill, std::string_view right) {
+  return table_line({}, left, fill, fill, right);
+}
+
+// Top line of the full-screen frames, with room for the date and the clock.
+std::string top_frame_line() {
+  std::string s = "╔════" + std::string(12, ' ');
+  for (int c = 18; c <= 65; ++c) s += "═";
+  return s + std::string(10, ' ') + "════╗";
+}
+}  // namespace
+
+void QslCounts::add(char qsl_sent, char qsl_rcvd) {
+  if (qsl_rcvd == 'R')
+    ++confirmed;
+  else if (sent(qsl_sent) && qsl_rcvd == '-')
+    ++awaiting;
+  else if (qsl_sent == '-' && qsl_rcvd == '-')
+    ++unsent;
+}
+
+bool takes_over(char old_sent, char old_rcvd, char new_sent, char new_rcvd) {
+  return (new_rcvd == 'R' && old_rcvd == '-') || (sent(new_sent) && old_sent == '-' && old_rcvd == '-');
+}
+
+const std::string& no_band() {
+  static const std::string kNoBand = cp437::from_utf8("───");
+  return kNoBand;
+}
+
+bool band_matches(const QsoRecord& q, std::string_view band) {
+  return band == no_band() || fixed::text(q.band_code) == band;
+}
+
+bool mode_matches(const QsoRecord& q, std::string_view mode) {
+  return mode == "MISTO" || fixed::text(q.mode_code) == mode;
+}
+
+// --- Screen --------------------------------------------------------------------
+
+void put_cp437(AppState& st, int row, int col, std::string_view bytes, int fg, int bg) {
+  set_colour(st, fg, bg);
+  put_raw(st, row, col, bytes);
+}
+
+void draw_award_table(AppState& st, const AwardTable& t) {
+  set_colour(st, kYellow, kBlue);
+  put(st, 1, 1, top_frame_line());
+  put(st, 1, 35 - static_cast<int>(st.log_name.size()) / 2, " File " + st.log_name + ".LOG ");
+  put(st, 2, 1, plain_line("║", " ", "║"));
+  put(st, 2, 3, t.heading, kLightGreen, kBlue);
+  set_colour(st, kYellow, kBlue);
+  put(st, 3, 1, table_line(t.borders, "╠", "╤", "═", "╣"));
+  for (int r = t.first_row(); r <= t.last_row(); ++r) empty_list_row(st, t, r);
+  set_colour(st, kYellow, kBlue);
+  put(st, t.last_row() + 1, 1, table_line(t.borders, "╠", "╧", "═", "╣"));
+  for (int r = t.summary_row(); r < t.summary_row() + 4; ++r) put(st, r, 1, plain_line("║", " ", "║"));
+  put(st, t.summary_row() + 4, 1, plain_line("╚", "═", "╝"));
+}
+
+void empty_list_row(AppState& st, const AwardTable& t, int row) {
+  put(st, row, 1, table_line(t.borders, "║", "│", " ", "║"), kYellow, kBlue);
+}
+
+void blank_list_and_summary(AppState& st, const AwardTable& t) {
+  for (int r = t.first_row(); r <= t.last_row(); ++r) empty_list_row(st, t, r);
+  for (int r = t.summary_row(); r < t.summary_row() + 4; ++r) put(st, r, 1, plain_line("║", " ", "║"));
+}
+
+void show_qso_part(AppState& st, int row, int n, const QsoRecord& q) {
+  set_colour(st, kLightCyan, kBlue);
+  put(st, row, 2, right_aligned(n, 5));
+  put_raw(st, row, 8, fixed::raw(q.qso_date));
+  put_raw(st, row, 17, fixed::raw(q.utc_time));
+  put_raw(st, row, 22, fixed::raw(q.band_code));
+  put_raw(st, row, 26, fixed::raw(q.mode_code));
+  put_raw(st, row, 30, fixed::raw(q.callsign));
+  put_raw(st, row, 41, std::string{q.qsl_sent, ' ', q.qsl_rcvd});
+}
+
+void draw_award_menu_bar(AppState& st, int row, std::initializer_list<MenuItem> items) {
+  st.colour = st.palette.menu_text();
+  put(st, row, 1, " ");
+  int col = 2;
+  for (const MenuItem& m : items) col = menu_entry(st, row, col, m.key, m.text);
+}
+
+int award_key(AppState& st) {
+  int k = wait_key(st);
+  st.console().flush_keys();
+  return k;
+}
+
+// --- Scan --------------------------------------------------------------------
+
+ScanEnd scan_log(AppState& st, const std::function<bool(int, const QsoRecord&)>& take) {
+  LogFile log(st.dir, st.log_name);
+  st.qso_count = log.qso_count();
+  hide_clock(st);
+  clear_window(st, 10, 22, 16, 59);
+  put(st, 12, 29, "Lettura del QSO n.", kBlack, kWhite);
+  put(st, 14, 29, "Totale  dei QSO n." + right_aligned(st.qso_count, 5));
+  st.colour = st.palette.key_label();
+  put(st, 16, 30, " ESC per interrompere ");
+  bool interrupted = false;
+  const LogFile::Scan r = log.for_each([&](int n, const QsoRecord& q) {
+    if (st.console().escape_pressed()) {
+      interrupted = true;
+      return false;
+    }
+    put(st, 12, 47, right_aligned(n, 5), kBlack, kWhite);
+    st.console().present();
+    return take(n, q);
+  });
+  if (r == LogFile::Scan::Failed) throw FatalError(kErrDiskRead, log.error());
+  if (interrupted) return ScanEnd::kInterrupted;
+  return r == LogFile::Scan::Stopped ? ScanEnd::kStopped : ScanEnd::kDone;
+}
+
+std::optional<QsoRecord> read_listed_qso(AppState& st, int n) {
+  LogFile log(st.dir, st.log_name);
+  std::optional<QsoRecord> q = log.read(n);
+  if (!q && !log.error().empty()) throw FatalError(kErrDiskRead, log.error());
+  return q;
+}
+
+std::vector<QsoRecord> read_listed_qsos(AppState& st, const std::vector<int>& numbers) {
+  std::vector<QsoRecord> out;
+  if (numbers.empty()) return out;
+  auto [lo, hi] = std::minmax_element(numbers.begin(), numbers.end());
+  LogFile log(st.dir, st.log_name);
+  const std::vector<QsoRecord> span = log.read_range(*lo, *hi - *lo + 1);
+  if (static_cast<int>(span.size()) != *hi - *lo + 1)
+    throw FatalError(kErrDiskRead, log.error().empty() ? log.path().string() : log.error());
+  out.reserve(numbers.size());
+  for (int n : numbers) out.push_back(span[static_cast<size_t>(n - *lo)]);
+  return out;
+}
+
+// --- Print-outs -------------------------------------------------------------
+
+void put_at(std::string& line, int col, std::string_view text) {
+  const size_t at = static_cast<size_t>(col - 1);
+  if (line.size() < at + text.size()) line.resize(at + text.size(), ' ');
+  line.replace(at, text.size(), text);
+}
+
+const std::string& print_rule() {
+  static const std::string kRule(80, '=');
+  return kRule;
+}
+
+std::string award_title_line(const AppState& st, std::string_view word, int blanks, int page, int pages) {
+  return std::string(kDoubleWidthOn) + std::string(word) + std::string(kDoubleWidthOff) + " di " +
+         std::string(kDoubleWidthOn) + fixed::raw(st.config.own_call) + std::string(kDoubleWidthOff) +
+         std::string(static_cast<size_t>(blanks), ' ') + "Pag." + spaced(page) + "di" + spaced(pages);
+}
+
+std::vector<std::string> award_footer(const AppState& st, bool signature) {
+  const ConfigRecord& c = st.config;
+  std::string first = fixed::text(c.own_call) + " " + fixed::text(c.first_name) + " " + fixed::text(c.surname);
+  put_at(first, 66, "Data " + st.today_text);
+  std::string nation = fixed::text(c.nation);
+  if (signature) put_at(nation, 53, "Firma ......................");
+  return {first, fixed::text(c.address), fixed::text(c.city), nation};
+}

@@ -1,0 +1,543 @@
+#include "logbook/diplomi/country_awards.h"
+
+#include <algorithm>
+
+#include "common/fixed_text.h"
+#include "logbook/core/correct.h"
+#include "logbook/core/log_ops.h"
+#include "logbook/core/qso_table.h"
+#include "logbook/core/report.h"
+#include "logbook/core/ui.h"
+#include "logbook/diplomi/award_common.h"
+
+// --- The standing ------------------------------------------------------------
+
+std::string_view award_name(AwardKind kind) {
+  switch (kind) {
+    case AwardKind::kDxcc: return "DXCC";
+    case AwardKind::kNewOne: return "New One";
+    case AwardKind::kFiveBand: return "5BDXCC";
+    case AwardKind::kWac: return "WAC";
+    case AwardKind::kNone: break;
+  }
+  return "";
+}
+
+namespace {
+bool deleted(const CountryTable& countries, int c) { return countries.status(c) == 'D'; }
+
+AwardEntry new_entry(int n, const QsoRecord& q, const CountryTable& countries) {
+  AwardEntry e;
+  e.qso = n;
+  e.country = q.country_no;
+  const CountryEntry* c = countries.find(q.country_no);
+  e.prefix = c ? fixed::raw(c->primary_prefix) : std::string(4, ' ');
+  e.continent = c ? fixed::raw(c->continent) : std::string(2, ' ');
+  e.qsl_sent = q.qsl_sent;
+  e.qsl_rcvd = q.qsl_rcvd;
+  return e;
+}
+
+// The QSO takes over the entry when the representative rule says so.
+void consider(AwardEntry& e, int n, const QsoRecord& q) {
+  if (!takes_over(e.qsl_sent, e.qsl_rcvd, q.qsl_sent, q.qsl_rcvd)) return;
+  e.qso = n;
+  e.qsl_sent = q.qsl_sent;
+  e.qsl_rcvd = q.qsl_rcvd;
+}
+
+// Adds the QSO to list under key, or lets it compete with the entry there.
+template <typename Key>
+void merge(std::vector<AwardEntry>& list, std::unordered_map<Key, size_t>& index, const Key& key, int n,
+           const QsoRecord& q, const CountryTable& countries, bool keep_first) {
+  auto [it, added] = index.try_emplace(key, list.size());
+  if (added)
+    list.push_back(new_entry(n, q, countries));
+  else if (!keep_first)
+    consider(list[it->second], n, q);
+}
+
+BandCounts count_entries(const std::vector<AwardEntry>& list, const CountryTable& countries) {
+  BandCounts b;
+  b.worked = static_cast<int>(list.size());
+  QslCounts q;
+  for (const AwardEntry& e : list) {
+    if (deleted(countries, e.country)) ++b.deleted;
+    q.add(e.qsl_sent, e.qsl_rcvd);
+  }
+  b.confirmed = q.confirmed;
+  b.awaiting = q.awaiting;
+  b.unsent = q.unsent;
+  return b;
+}
+}  // namespace
+
+void sort_award_entries(std::vector<AwardEntry>& v, bool by_number) {
+  auto after = [by_number](const AwardEntry& a, const AwardEntry& b) {
+    return by_number ? a.qso > b.qso : a.prefix > b.prefix;
+  };
+  const size_t n = v.size();
+  for (size_t gap = n / 2; gap > 0; gap /= 2)
+    for (size_t i = gap; i < n; ++i) {
+      AwardEntry e = std::move(v[i]);
+      size_t j = i;
+      for (; j >= gap && after(v[j - gap], e); j -= gap) v[j] = std::move(v[j - gap]);
+      v[j] = std::move(e);
+    }
+}
+
+void AwardRun::start(AwardKind kind, std::string band, std::string mode) {
+  award_kind = kind;
+  band_ = std::move(band);
+  award_mode = std::move(mode);
+  sort_by_number = false;
+  clear();
+}
+
+void AwardRun::clear() {
+  award_entries.clear();
+  for (auto& l : band_lists) l.clear();
+  for (auto& i : band_index_) i.clear();
+  band_counts = {};
+  by_country_.clear();
+  by_continent_.clear();
+  deleted_count = confirmed_count = awaiting_count = unsent_count = 0;
+}
+
+AwardRun::Take AwardRun::add(int n, const QsoRecord& q, const CountryTable& countries) {
+  const std::string call = fixed::text(q.callsign);
+  if (q.rst_sent[0] == '-' || q.rst_rcvd[0] == '-' || call.rfind("MM", 0) == 0 ||
+      (call.size() >= 2 && call.compare(call.size() - 2, 2, "/B") == 0))
+    return Take::kPassed;
+  if (q.country_no == -1) return Take::kUnknownPrefix;
+  if (!mode_matches(q, award_mode)) return Take::kPassed;
+
+  if (award_kind == AwardKind::kFiveBand) {
+    const std::string band = fixed::text(q.band_code);
+    const auto at = std::find(kFiveBands.begin(), kFiveBands.end(), band);
+    if (at == kFiveBands.end()) return Take::kPassed;
+    const size_t b = static_cast<size_t>(at - kFiveBands.begin());
+    merge<int>(band_lists[b], band_index_[b], q.country_no, n, q, countries, false);
+    return Take::kCounted;
+  }
+  if (!band_matches(q, band_)) return Take::kPassed;
+  if (award_kind == AwardKind::kWac) {
+    const CountryEntry* c = countries.find(q.country_no);
+    merge<std::string>(award_entries, by_continent_, c ? fixed::raw(c->continent) : "  ", n, q, countries, false);
+  } else {
+    merge<int>(award_entries, by_country_, q.country_no, n, q, countries, award_kind == AwardKind::kNewOne);
+  }
+  return Take::kCounted;
+}
+
+void AwardRun::finish(const CountryTable& countries) {
+  sort_by_number = false;
+  sort_and_count(countries);
+}
+
+void AwardRun::resort(const CountryTable& countries) {
+  sort_by_number = !sort_by_number;
+  sort_and_count(countries);
+}
+
+void AwardRun::sort_and_count(const CountryTable& countries) {
+  if (award_kind != AwardKind::kFiveBand) {
+    const BandCounts c = count_entries(award_entries, countries);
+    deleted_count = c.deleted;
+    confirmed_count = c.confirmed;
+    awaiting_count = c.awaiting;
+    unsent_count = c.unsent;
+    sort_award_entries(award_entries, sort_by_number);
+    return;
+  }
+  award_entries.clear();
+  for (size_t b = 0; b < band_lists.size(); ++b) {
+    sort_award_entries(band_lists[b], sort_by_number);
+    band_counts[b] = count_entries(band_lists[b], countries);
+    award_entries.insert(award_entries.end(), band_lists[b].begin(), band_lists[b].end());
+  }
+  // Labels add to these, as for the other awards.
+  confirmed_count = awaiting_count = unsent_count = deleted_count = 0;
+  for (const BandCounts& c : band_counts) {
+    deleted_count += c.deleted;
+    confirmed_count += c.confirmed;
+    awaiting_count += c.awaiting;
+    unsent_count += c.unsent;
+  }
+}
+
+// --- The screen --------------------------------------------------------------
+
+namespace {
+constexpr int kTop = 10, kLeft = 22, kBottom = 16, kRight = 59;
+constexpr int kHelpTopic = 329;
+
+const AwardTable kTable{{1, 7, 16, 21, 25, 29, 40, 44, 49, 70, 73, 80},
+                        14,
+                        "QSOn   DATA   UTC  MHz 2X  NOMINATIVO QSL PREF.        PAESE          STATUS"};
+
+constexpr std::string_view kPrintHeader =
+    "  DATA   UTC  MHz   MODO   NOMINATIVO  QSL  PREF.        PAESE            STATUS";
+
+// Column of each number of the 5BDXCC matrix, left and right.
+constexpr int kMatrixLeft[5] = {3, 8, 13, 18, 23};
+constexpr int kMatrixRight[5] = {56, 61, 66, 71, 76};
+
+class CountryAwardScreen {
+ public:
+  explicit CountryAwardScreen(AppState& st) : st_(st) {}
+  void run();
+
+ private:
+  enum class Message { kNone, kInterrupted, kUnknownPrefix, kNothingFiveBand, kNothing, kNothingToPrint };
+
+  void draw_screen();
+  void show();
+  void message();
+  void show_page();
+  void show_summary();
+  void show_matrix();
+  void handle(int k);
+  void select(AwardKind kind);
+  void scan();
+  void resort();
+  void change_band();
+  void labels();
+  void print();
+  void print_pages(bool continuous);
+  std::string entry_line(const AwardEntry& e, const QsoRecord& q) const;
+  std::vector<std::string> summary_lines() const;
+  Selection entry_numbers() const;
+
+  AppState& st_;
+  AwardRun run_;
+  int scroll_pos_ = 1;
+  Message pending_ = Message::kNone;
+  int unknown_qso_ = 0;
+  bool leave_ = false;
+};
+
+void CountryAwardScreen::run() {
+  if (!open_log(st_)) return;
+  draw_screen();
+  while (!leave_) {
+    st_.device_aborted = false;
+    show();
+    handle(award_key(st_));
+  }
+}
+
+void CountryAwardScreen::draw_screen() {
+  draw_award_menu_bar(st_, 24,
+                      {{"F1", "Help         "},
+                       {"C", "orreggi         "},
+                       {"D", "XCC         "},
+                       {"5", "BDXCC         "},
+                       {"W", "AC         "},
+                       {"N", "ewOne "}});
+  draw_award_menu_bar(st_, 25,
+                      {{"R", "iordina       "},
+                       {"F", "requenza        "},
+                       {"E", "tichette    "},
+                       {"S", "tampa                     "},
+                       {"ESC", "i   "}});
+  draw_award_table(st_, kTable);
+}
+
+void CountryAwardScreen::show() {
+  if (pending_ != Message::kNone || run_.entry_count() == 0) {
+    message();
+    return;
+  }
+  show_page();
+}
+
+void CountryAwardScreen::message() {
+  beep(st_);
+  blank_list_and_summary(st_, kTable);
+  set_colour(st_, kLightCyan, kBlue);
+  switch (pending_) {
+    case Message::kInterrupted:
+      put(st_, 21, 7, "Ricerca interrotta. Effettua una scelta usando i tasti sottoelencati.");
+      break;
+    case Message::kUnknownPrefix:
+      put(st_, 20, 8,
+          "Il QSO numero" + spaced(unknown_qso_) + "contiene un nominativo con prefisso sconosciuto.");
+      put(st_, 21, 8, "Premi C per correggere il nominativo o per assegnare il paese.");
+      break;
+    case Message::kNothingFiveBand:
+      put(st_, 21, 14, "Il modo è sbagliato o non ci sono QSO nelle 5 bande HF.");
+      break;
+    case Message::kNothing: put(st_, 21, 21, "Modo e/o frequenza di ricerca sbagliata."); break;
+    case Message::kNothingToPrint: put(st_, 21, 28, "Non ci sono QSO da stampare."); break;
+    case Message::kNone: put(st_, 21, 17, "Effettua una scelta usando i tasti sottoelencati."); break;
+  }
+  pending_ = Message::kNone;
+}
+
+void CountryAwardScreen::show_page() {
+  const int count = run_.entry_count();
+  int first = scroll_pos_ - 14;
+  if (first > count)
+    first = count;
+  else if (first < 1)
+    first = 1;
+  blank_list_and_summary(st_, kTable);
+  for (int i = 0; i < kTable.data_rows && first + i <= count; ++i) {
+    const int row = kTable.first_row() + i;
+    const AwardEntry& e = run_.award_entries[static_cast<size_t>(first + i - 1)];
+    if (std::optional<QsoRecord> q = read_listed_qso(st_, e.qso)) show_qso_part(st_, row, e.qso, *q);
+    const CountryEntry* c = st_.countries.find(e.country);
+    set_colour(st_, kLightCyan, kBlue);
+    put_raw(st_, row, 45, e.prefix);
+    put_raw(st_, row, 50, c ? fixed::raw(c->country_name) : std::string(20, ' '));
+    put_raw(st_, row, 71, e.continent);
+    if (deleted(st_.countries, e.country)) {
+      st_.colour = st_.palette.alert_on(kBlue);
+      put(st_, row, 74, "Delet.");
+    } else {
+      put(st_, row, 74, "Valido");
+    }
+  }
+  scroll_pos_ = first + 14;
+  if (run_.award_kind == AwardKind::kFiveBand)
+    show_matrix();
+  else
+    show_summary();
+}
+
+void CountryAwardScreen::show_summary() {
+  auto line = [this](int row, int col, std::string_view label, int value) {
+    put(st_, row, col, label, kLightCyan, kBlue);
+    put(st_, row, col + static_cast<int>(label.size()), right_aligned(value, 3), kBrightWhite, kBlue);
+  };
+  line(19, 3, "Paesi collegati ", run_.entry_count());
+  line(20, 3, "Paesi validi    ", run_.entry_count() - run_.deleted_count);
+  line(21, 3, "Paesi deleted   ", run_.deleted_count);
+  line(19, 59, "Paesi confermati ", run_.confirmed_count);
+  line(20, 59, "In attesa di QSL ", run_.awaiting_count);
+  line(21, 59, "QSL non inviate  ", run_.unsent_count);
+  put_cp437(st_, 19, 35, std::string(run_.name()) + " " + st_.current_band + " MHz", kYellow, kBlue);
+  put(st_, 20, 35, "Modo " + run_.award_mode);
+}
+
+void CountryAwardScreen::show_matrix() {
+  set_colour(st_, kLightCyan, kBlue);
+  put(st_, 20, 28, "Collegati");
+  put(st_, 21, 28, "Validi");
+  put(st_, 22, 28, "Deleted");
+  put(st_, 20, 45, "Confermati");
+  put(st_, 21, 46, "In attesa");
+  put(st_, 22, 44, "Non inviate");
+  put(st_, 19, 34, "5BDXCC Modo " + run_.award_mode, kYellow, kBlue);
+  put(st_, 19, 3, "3.5    7   14   21   28", kLightGreen, kBlue);
+  put(st_, 19, 56, "3.5    7   14   21   28");
+  set_colour(st_, kBrightWhite, kBlue);
+  for (size_t b = 0; b < 5; ++b) {
+    const BandCounts& c = run_.band_counts[b];
+    put(st_, 20, kMatrixLeft[b], right_aligned(c.worked, 3));
+    put(st_, 21, kMatrixLeft[b], right_aligned(c.worked - c.deleted, 3));
+    put(st_, 22, kMatrixLeft[b], right_aligned(c.deleted, 3));
+    put(st_, 20, kMatrixRight[b], right_aligned(c.confirmed, 3));
+    put(st_, 21, kMatrixRight[b], right_aligned(c.awaiting, 3));
+    put(st_, 22, kMatrixRight[b], right_aligned(c.unsent, 3));
+  }
+}
+
+void CountryAwardScreen::handle(int k) {
+  switch (k) {
+    case key::kDown: ++scroll_pos_; break;
+    case key::kUp: --scroll_pos_; break;
+    case key::kPgDn: scroll_pos_ += 14; break;
+    case key::kPgUp: scroll_pos_ -= 14; break;
+    case key::kEnd: scroll_pos_ = run_.entry_count() + 14; break;
+    case key::kHome: scroll_pos_ = 1; break;
+    case key::kF1:
+      show_help(st_, kHelpTopic, HelpMode::kFullScreen);
+      draw_screen();
+      break;
+    case 'C':
+      if (!correct_qso(st_)) draw_screen();
+      break;
+    case 'D': select(AwardKind::kDxcc); break;
+    case 'N': select(AwardKind::kNewOne); break;
+    case '5': select(AwardKind::kFiveBand); break;
+    case 'W': select(AwardKind::kWac); break;
+    case 'R': resort(); break;
+    case 'F': change_band(); break;
+    case 'E': labels(); break;
+    case 'S': print(); break;
+    case key::kEsc: leave_ = true; break;
+    default: break;
+  }
+}
+
+void CountryAwardScreen::select(AwardKind kind) {
+  open_window(st_, kTop, kLeft, kBottom, kRight);
+  switch (kind) {
+    case AwardKind::kDxcc: put(st_, 10, 38, " DXCC "); break;
+    case AwardKind::kNewOne: put(st_, 10, 37, " New One "); break;
+    case AwardKind::kFiveBand: put(st_, 10, 37, " 5BDXCC "); break;
+    default: put(st_, 10, 38, " WAC "); break;
+  }
+  bool escaped = false;
+  std::string mode = ask_mode(st_, &escaped);
+  if (escaped) return;
+  run_.start(kind, st_.current_band, std::move(mode));
+  scan();
+}
+
+void CountryAwardScreen::scan() {
+  scroll_pos_ = 1;
+  const ScanEnd end = scan_log(st_, [this](int n, const QsoRecord& q) {
+    if (run_.add(n, q, st_.countries) != AwardRun::Take::kUnknownPrefix) return true;
+    unknown_qso_ = n;
+    return false;
+  });
+  if (end != ScanEnd::kDone) {
+    run_.clear();
+    pending_ = end == ScanEnd::kInterrupted ? Message::kInterrupted : Message::kUnknownPrefix;
+    return;
+  }
+  run_.finish(st_.countries);
+  if (run_.entry_count() == 0)
+    pending_ = run_.award_kind == AwardKind::kFiveBand ? Message::kNothingFiveBand : Message::kNothing;
+}
+
+void CountryAwardScreen::resort() {
+  if (run_.entry_count() == 0) return;
+  open_window(st_, kTop, kLeft, kBottom, kRight);
+  put(st_, 10, 37, " " + std::string(run_.name()) + " ");
+  put(st_, 14, 33, "Attendere prego.");
+  put(st_, 16, 33, "════════════════");
+  if (!run_.sort_by_number)
+    put(st_, 12, 27, "Riordino per numero del QSO.");
+  else
+    put(st_, 12, 30, "Riordino per prefisso.");
+  hide_clock(st_);
+  run_.resort(st_.countries);
+}
+
+void CountryAwardScreen::change_band() {
+  open_window(st_, kTop, kLeft, kBottom, kRight);
+  put(st_, 10, 37, " DXCC ");
+  bool escaped = false;
+  if (ask_band(st_, &escaped)) run_.clear();
+}
+
+Selection CountryAwardScreen::entry_numbers() const {
+  std::vector<int> numbers;
+  numbers.reserve(run_.award_entries.size());
+  for (const AwardEntry& e : run_.award_entries) numbers.push_back(e.qso);
+  return Selection(std::move(numbers));
+}
+
+void CountryAwardScreen::labels() {
+  if (run_.entry_count() == 0) {
+    pending_ = Message::kNothingToPrint;
+    return;
+  }
+  open_window(st_, kTop, kLeft, kBottom, kRight);
+  put(st_, 10, 32, " Stampa etichette ");
+  const int marked = print_qsl_labels(st_, entry_numbers());
+  run_.awaiting_count += marked;
+  run_.unsent_count -= marked;
+}
+
+void CountryAwardScreen::print() {
+  if (run_.entry_count() == 0) {
+    pending_ = Message::kNothingToPrint;
+    return;
+  }
+  open_window(st_, kTop, kLeft, kBottom, kRight);
+  if (choose_output(st_, entry_numbers())) return;
+  bool continuous = false;
+  if (prepare_printer(st_, &continuous)) return;
+  print_pages(continuous);
+}
+
+std::string CountryAwardScreen::entry_line(const AwardEntry& e, const QsoRecord& q) const {
+  std::string l(80, ' ');
+  put_at(l, 1, fixed::raw(q.qso_date));
+  put_at(l, 10, fixed::raw(q.utc_time));
+  put_at(l, 15, band_long(fixed::raw(q.band_code)));
+  put_at(l, 21, mode_long(fixed::raw(q.mode_code)));
+  put_at(l, 28, fixed::raw(q.callsign));
+  l[39] = q.qsl_sent;
+  l[40] = q.qsl_rcvd;
+  put_at(l, 45, e.prefix);
+  const CountryEntry* c = st_.countries.find(e.country);
+  put_at(l, 50, c ? fixed::raw(c->country_name) : std::string(20, ' '));
+  put_at(l, 71, e.continent);
+  put_at(l, 75, deleted(st_.countries, e.country) ? "Delet." : "Valido");
+  return l;
+}
+
+std::vector<std::string> CountryAwardScreen::summary_lines() const {
+  const BandModeLong bm = expand_band_mode(st_.current_band, run_.award_mode);
+  const std::string& mode = bm.mode_long;
+  std::vector<std::string> lines(4);
+  if (run_.award_kind == AwardKind::kFiveBand) {
+    const std::string titles = "3.5    7   14   21   28";
+    lines[0] = titles + std::string(10, ' ') + "5BDXCC Modo " + mode;
+    put_at(lines[0], 58, titles);
+    const char* middle[3] = {"  Collegati           Confermati", "  Validi               In attesa",
+                             "  Deleted            Non inviate"};
+    for (int r = 0; r < 3; ++r) {
+      std::string& l = lines[static_cast<size_t>(r) + 1];
+      for (size_t b = 0; b < 5; ++b) {
+        const BandCounts& c = run_.band_counts[b];
+        const int left[3] = {c.worked, c.worked - c.deleted, c.deleted};
+        const int right[3] = {c.confirmed, c.awaiting, c.unsent};
+        put_at(l, 1 + 5 * static_cast<int>(b), right_aligned(left[r], 3));
+        put_at(l, 58 + 5 * static_cast<int>(b), right_aligned(right[r], 3));
+      }
+      put_at(l, 24, middle[r]);
+    }
+    return lines;
+  }
+  const std::string band = fixed::rtrim(bm.band_long);
+  lines[0] = band + " MHz";
+  put_at(lines[0], 27, "Paesi collegati     n." + spaced(run_.entry_count()));
+  put_at(lines[0], 70, band + " MHz");
+  lines[1] = "Modo " + mode;
+  put_at(lines[1], 27, "Paesi confermati    n." + spaced(run_.confirmed_count));
+  put_at(lines[1], 70, "Modo " + mode);
+  put_at(lines[2], 27, "In attesa della QSL n." + spaced(run_.awaiting_count));
+  put_at(lines[3], 27, "QSL non richieste   n." + spaced(run_.unsent_count));
+  return lines;
+}
+
+void CountryAwardScreen::print_pages(bool continuous) {
+  std::vector<int> numbers;
+  for (const AwardEntry& e : run_.award_entries) numbers.push_back(e.qso);
+  const std::vector<QsoRecord> qsos = read_listed_qsos(st_, numbers);
+  const int pages = award_page_count(run_.entry_count());
+  PrintRun job(st_);
+  size_t next = 0;
+  for (int page = 1; page <= pages; ++page) {
+    print_line(st_, "");
+    if (st_.device_aborted) break;
+    print_line_cp437(st_, award_title_line(st_, run_.name(), 29, page, pages));
+    print_line(st_, "");
+    print_line(st_, print_rule());
+    print_line(st_, kPrintHeader);
+    print_line(st_, print_rule());
+    for (int k = 0; k < kAwardLinesPerPage && next < qsos.size(); ++k, ++next)
+      print_line_cp437(st_, entry_line(run_.award_entries[next], qsos[next]));
+    print_line(st_, print_rule());
+    if (page < pages) {
+      form_feed(st_);
+      new_sheet(st_, continuous);
+      continue;
+    }
+    for (const std::string& l : summary_lines()) print_line_cp437(st_, l);
+    print_line(st_, print_rule());
+    for (const std::string& l : award_footer(st_, false)) print_line_cp437(st_, l);
+    form_feed(st_);
+  }
+  job.end();
+}
+}  // namespace
+
+void country_award_screen(AppState& st) { CountryAwardScreen(st).run(); }

@@ -1,0 +1,88 @@
+// The country awards of the awards module: DXCC (each country worked once),
+// New One (each country with its first QSO), 5BDXCC (each country on each
+// of 3.5, 7, 14, 21 and 28 MHz) and WAC (each continent), counted from the
+// log. For each country (continent) one QSO stands: a confirmed QSO is
+// preferred to one whose QSL was sent, and that to one without QSL. The
+// screen lists them, re-sorts, corrects, prints and makes QSL labels.
+#pragma once
+#include <array>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "common/prefix_table.h"
+#include "common/qso_record.h"
+#include "logbook/core/app_state.h"
+
+enum class AwardKind { kNone = 0, kDxcc = 1, kNewOne = 2, kFiveBand = 3, kWac = 4 };
+
+// "DXCC", "New One", "5BDXCC", "WAC" ("" for none).
+std::string_view award_name(AwardKind kind);
+
+// The bands of 5BDXCC, in the order of its band lists.
+inline constexpr std::array<std::string_view, 5> kFiveBands = {"3.5", "7", "14", "21", "28"};
+
+// A country (or for WAC a continent) of a standing and the QSO standing
+// for it.
+struct AwardEntry {
+  int qso = 0;
+  int country = 0;
+  std::string prefix;     // the country's primary prefix, 4 characters (CP437)
+  char qsl_sent = '-';
+  char qsl_rcvd = '-';
+  std::string continent;  // the country's continent, 2 characters
+};
+
+// The counts of one band list of 5BDXCC.
+struct BandCounts {
+  int worked = 0, deleted = 0, confirmed = 0, awaiting = 0, unsent = 0;
+};
+
+// The standing of the country-award screen (AwardRun).
+class AwardRun {
+ public:
+  AwardKind award_kind = AwardKind::kNone;
+  std::string award_mode;                          // a mode code or "MISTO"
+  std::vector<AwardEntry> award_entries;           // the list shown and printed
+  std::array<std::vector<AwardEntry>, 5> band_lists;  // 5BDXCC, by kFiveBands
+  std::array<BandCounts, 5> band_counts;
+  int deleted_count = 0, confirmed_count = 0, awaiting_count = 0, unsent_count = 0;
+  bool sort_by_number = false;
+
+  int entry_count() const { return static_cast<int>(award_entries.size()); }
+  std::string_view name() const { return award_name(award_kind); }
+
+  // A new standing of `kind` over the QSOs of band (CP437 without trailing
+  // blanks, "───" for every band; 5BDXCC ignores it) and mode.
+  void start(AwardKind kind, std::string band, std::string mode);
+  // Empties the list (the kind and mode stay).
+  void clear();
+
+  enum class Take { kPassed, kCounted, kUnknownPrefix };
+  // One QSO of the scan, in log order. Passed over: a report beginning with
+  // "-", a callsign beginning "MM" or ending "/B", or band/mode outside the
+  // award. kUnknownPrefix for any other QSO whose country is -1.
+  Take add(int n, const QsoRecord& q, const CountryTable& countries);
+  // After the last QSO: counts and sorts in prefix order (5BDXCC: each band
+  // list, then the list rebuilt as 3.5, 7, 14, 21, 28 MHz).
+  void finish(const CountryTable& countries);
+  // "R": switches between prefix and QSO-number order and sorts again.
+  void resort(const CountryTable& countries);
+
+ private:
+  void sort_and_count(const CountryTable& countries);
+
+  std::string band_;
+  std::unordered_map<int, size_t> by_country_;
+  std::unordered_map<std::string, size_t> by_continent_;
+  std::array<std::unordered_map<int, size_t>, 5> band_index_;
+};
+
+// The diminishing-increment insertion sort of the lists (increments n/2,
+// n/4 ... 1): by prefix in text order, or by QSO number.
+void sort_award_entries(std::vector<AwardEntry>& entries, bool by_number);
+
+// The country-award screen (awards menu 1); returns when left with ESC, or
+// at once when the log cannot be used.
+void country_award_screen(AppState& st);
