@@ -103,7 +103,7 @@ void show_qso_part(AppState& st, int row, int n, const QsoRecord& q) {
   put_raw(st, row, 41, std::string{q.qsl_sent, ' ', q.qsl_rcvd});
 }
 
-void draw_award_menu_bar(AppState& st, int row, std::initializer_list<MenuItem> items) {
+void draw_award_menu_bar(AppState& st, int row, const std::vector<MenuItem>& items) {
   st.colour = st.palette.menu_text();
   put(st, row, 1, " ");
   int col = 2;

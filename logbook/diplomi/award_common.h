@@ -4,7 +4,6 @@
 // rule, and the helpers of the print-outs.
 #pragma once
 #include <functional>
-#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -68,7 +67,7 @@ struct MenuItem {
   const char* text;
 };
 // A MenuBar row: a plain blank, then each hot key and its text.
-void draw_award_menu_bar(AppState& st, int row, std::initializer_list<MenuItem> items);
+void draw_award_menu_bar(AppState& st, int row, const std::vector<MenuItem>& items);
 
 // A key of the award screens, upper-cased; keys typed after it are dropped.
 int award_key(AppState& st);
