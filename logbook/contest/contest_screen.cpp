@@ -37,6 +37,7 @@ HomeStation home_station(const AppState& st) { return {st.home, fixed::raw(st.co
 void ContestScreen::run() {
   if (!open_log(st_)) return;
   draw_screen();
+  if (!look_.first_label.empty()) show_label(std::string(look_.first_label));
   if (no_band(st_)) {
     open_dialog();
     put(st_, kBottom, 33, "════════════════");

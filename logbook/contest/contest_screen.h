@@ -31,6 +31,7 @@ class ContestScreen {
     int title_col;
     int scan_key;   // the key that starts a scan
     int label_col;  // of the last-column label on row 2
+    std::string_view first_label;  // shown at the start, when not empty
   };
   ContestScreen(AppState& st, Look look) : st_(st), look_(look) {}
 

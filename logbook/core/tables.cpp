@@ -120,8 +120,6 @@ void draw_country_table(AppState& st) {
   put_raw(st, 12, 64, "\x11");
 }
 
-namespace {
-// Rows 12..21 from record t (1-based) of the country file.
 void show_country_list(AppState& st, int t) {
   const auto& recs = st.countries.records();
   for (int k = 0; k < kListRows; ++k) {
@@ -138,7 +136,6 @@ void show_country_list(AppState& st, int t) {
     put(st, row, 56, e.valid() ? "Valido " : "Deleted");
   }
 }
-}  // namespace
 
 void pick_country(AppState& st) {
   if (fixed::is_nul(st.current_qso.callsign)) return;

@@ -14,6 +14,8 @@ int find_country(AppState& st, std::string_view callsign, std::string_view date,
 
 void draw_country_grid(AppState& st);
 void draw_country_table(AppState& st);
+// The rows 12-21 of the country table from record t (1-based) of paesi.dat.
+void show_country_list(AppState& st, int t);
 // Country c (0 maritime mobile, -1 unknown prefix) with its .dx cells.
 void show_country_panel(AppState& st, int c);
 // F2 in entry and correction: may set current_qso.country_no.

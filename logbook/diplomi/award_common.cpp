@@ -170,6 +170,14 @@ void put_at(std::string& line, int col, std::string_view text) {
   line.replace(at, text.size(), text);
 }
 
+void award_line(AppState& st, std::string_view cp437) {
+  if (!st.device_aborted) print_line_cp437(st, cp437);
+}
+
+void award_form_feed(AppState& st) {
+  if (!st.device_aborted) form_feed(st);
+}
+
 const std::string& print_rule() {
   static const std::string kRule(80, '=');
   return kRule;

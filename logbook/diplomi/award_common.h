@@ -97,6 +97,12 @@ inline int award_page_count(int n) { return (n + kAwardLinesPerPage - 1) / kAwar
 
 // Writes text into line from column col (from 1), widening line with blanks.
 void put_at(std::string& line, int col, std::string_view text);
+// One line of an award print-out (CP437) with CR LF, or the form feed.
+// Once the printer dialog has been left with ESC (device_aborted) they
+// print nothing, so the rest of the page goes without further dialogs and
+// the print-out stops at the start of the next page.
+void award_line(AppState& st, std::string_view cp437);
+void award_form_feed(AppState& st);
 // A rule of 80 "=".
 const std::string& print_rule();
 // word and own_call in double width, `blanks` blanks, "Pag." page "di" pages.

@@ -137,7 +137,12 @@ void AwardRun::finish(const CountryTable& countries) {
 
 void AwardRun::resort(const CountryTable& countries) {
   sort_by_number = !sort_by_number;
-  sort_and_count(countries);
+  // The counters stay as they are (labels may have moved QSOs to awaiting);
+  // 5BDXCC rebuilds its list from the band lists and counts them again.
+  if (award_kind == AwardKind::kFiveBand)
+    sort_and_count(countries);
+  else
+    sort_award_entries(award_entries, sort_by_number);
 }
 
 void AwardRun::sort_and_count(const CountryTable& countries) {
@@ -516,25 +521,26 @@ void CountryAwardScreen::print_pages(bool continuous) {
   PrintRun job(st_);
   size_t next = 0;
   for (int page = 1; page <= pages; ++page) {
-    print_line(st_, "");
+    award_line(st_, "");
     if (st_.device_aborted) break;
-    print_line_cp437(st_, award_title_line(st_, run_.name(), 29, page, pages));
-    print_line(st_, "");
-    print_line(st_, print_rule());
-    print_line(st_, kPrintHeader);
-    print_line(st_, print_rule());
+    award_line(st_, award_title_line(st_, run_.name(), 29, page, pages));
+    award_line(st_, "");
+    award_line(st_, print_rule());
+    award_line(st_, kPrintHeader);
+    award_line(st_, print_rule());
     for (int k = 0; k < kAwardLinesPerPage && next < qsos.size(); ++k, ++next)
-      print_line_cp437(st_, entry_line(run_.award_entries[next], qsos[next]));
-    print_line(st_, print_rule());
+      award_line(st_, entry_line(run_.award_entries[next], qsos[next]));
+    award_line(st_, print_rule());
     if (page < pages) {
-      form_feed(st_);
+      award_form_feed(st_);
+      if (st_.device_aborted) break;
       new_sheet(st_, continuous);
       continue;
     }
-    for (const std::string& l : summary_lines()) print_line_cp437(st_, l);
-    print_line(st_, print_rule());
-    for (const std::string& l : award_footer(st_, false)) print_line_cp437(st_, l);
-    form_feed(st_);
+    for (const std::string& l : summary_lines()) award_line(st_, l);
+    award_line(st_, print_rule());
+    for (const std::string& l : award_footer(st_, false)) award_line(st_, l);
+    award_form_feed(st_);
   }
   job.end();
 }

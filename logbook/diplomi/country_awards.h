@@ -67,7 +67,8 @@ class AwardRun {
   // After the last QSO: counts and sorts in prefix order (5BDXCC: each band
   // list, then the list rebuilt as 3.5, 7, 14, 21, 28 MHz).
   void finish(const CountryTable& countries);
-  // "R": switches between prefix and QSO-number order and sorts again.
+  // "R": switches between prefix and QSO-number order and sorts again; the
+  // counters stay (5BDXCC counts its band lists again).
   void resort(const CountryTable& countries);
 
  private:

@@ -33,10 +33,6 @@ constexpr int kTop = 10, kLeft = 22, kBottom = 16, kRight = 59;
 constexpr std::string_view kEmptyRow =
     "║     │        │    │   │   │          │      │      │      │            │     ║";
 
-const std::string& no_band() {
-  static const std::string s = cp437::from_utf8("───");
-  return s;
-}
 
 int len(const std::string& cp437_text) { return static_cast<int>(cp437_text.size()); }
 
@@ -83,23 +79,6 @@ int to_number(const std::string& digits) {
 std::string upper(std::string s) {
   for (char& c : s) c = static_cast<char>(cp437::upcase(static_cast<unsigned char>(c)));
   return s;
-}
-
-// One page of the country list from record t (1-based), rows 12-21.
-void show_country_rows(AppState& st, int t) {
-  const auto& recs = st.countries.records();
-  for (int k = 0; k < 10; ++k) {
-    const int row = 12 + k;
-    put(st, row, 17, "║      │                       │     │        ║", kYellow, kBlue);
-    const size_t i = static_cast<size_t>(t - 1 + k);
-    if (i >= recs.size()) continue;
-    const CountryEntry& e = recs[i];
-    set_colour(st, e.valid() ? kLightCyan : kLightRed, kBlue);
-    put_raw(st, row, 19, fixed::raw(e.primary_prefix));
-    put_raw(st, row, 26, fixed::raw(e.country_name));
-    put_raw(st, row, 50, fixed::raw(e.continent));
-    put(st, row, 56, e.valid() ? "Valido " : "Deleted");
-  }
 }
 
 class SearchScreen {
@@ -395,7 +374,7 @@ std::optional<SearchRun> SearchScreen::ask_mode_search() {
   for (;;) {
     std::string mode;
     if (!edit_until_enter(st_, f, &mode)) return std::nullopt;
-    if (is_mode_code(fixed::pad(mode, 3))) {
+    if (is_mode_code(mode)) {
       SearchRun next = simple_search(kSearchMode);
       next.search_value = mode;
       return next;
@@ -531,7 +510,8 @@ void SearchScreen::scan(SearchRun next) {
     run_.clear_found();
     return;
   }
-  if (result == LogFile::Scan::Failed) throw FatalError(kErrDiskRead, log.error());
+  if (result == LogFile::Scan::Failed)
+    throw FatalError(kErrDiskRead, log.error().empty() ? log.path().string() : log.error());
   scanner.finish();
   if (run_.found.empty())
     nothing_found_ = true;
@@ -564,7 +544,7 @@ std::optional<PickedCountry> pick_search_country(AppState& st) {
   std::optional<PickedCountry> chosen;
   int t = 1;
   for (bool done = false; !done;) {
-    show_country_rows(st, t);
+    show_country_list(st, t);
     const int k = wait_key(st);
     st.console().flush_keys();
     switch (k) {

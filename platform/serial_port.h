@@ -1,0 +1,42 @@
+// The serial line of the packet TNC (COM1 or COM2 of the PC, a device path
+// on this machine): raw 8 data bits, no parity, 1 stop bit at 1200..19200
+// baud. Writes wait a bounded time for clear-to-send and then fail with the
+// device time-out; reads never block. The terminal works on SerialLine, so
+// tests can hand it a pseudo-terminal or a line that fails on demand.
+#pragma once
+#include <memory>
+#include <string>
+#include <string_view>
+
+enum class SerialStatus {
+  kOk,
+  kTimeout,  // the device was not clear to send within the limit
+  kFault,    // the device failed (unplugged, hung up)
+};
+
+class SerialLine {
+ public:
+  virtual ~SerialLine() = default;
+  // Sends all of bytes, in order. Each part waits at most the line's limit
+  // for the device to take it; nothing is retried after a failure.
+  virtual SerialStatus write(std::string_view bytes) = 0;
+  // Received bytes waiting to be read.
+  virtual int waiting() = 0;
+  // One received byte (0..255), or -1 when none is waiting. Never blocks.
+  virtual int read_byte() = 0;
+};
+
+// The clear-to-send limit of every write.
+constexpr int kSerialWriteWaitMs = 7000;
+
+// Baud rate of a configured speed text ("1200", "1800", "2400", "4800",
+// "9600", "19200"); 0 for anything else.
+int serial_speed(std::string_view text);
+
+// Opens device raw, 8N1 at baud, ignoring data-set-ready and carrier, without
+// waiting for any line and without hanging up the modem lines when closed
+// (so a link survives the hand-over to another program). Receiving happens
+// in the driver's buffer in the background. nullptr when the device does
+// not exist, cannot be opened, is not a serial device or refuses the speed.
+std::unique_ptr<SerialLine> open_serial_line(const std::string& device, int baud,
+                                             int write_wait_ms = kSerialWriteWaitMs);
