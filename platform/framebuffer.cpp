@@ -36,12 +36,12 @@ void Framebuffer::set_viewport(int x1, int y1, int x2, int y2, int fill, int bor
   if (border >= 0) {
     // The frame lies just outside the viewport, so it is never drawn over.
     for (int x = vx1_ - 1; x <= vx2_ + 1; ++x) {
-      raw_set(x, vy1_ - 1, border);
-      raw_set(x, vy2_ + 1, border);
+      set_screen_pixel(x, vy1_ - 1, border);
+      set_screen_pixel(x, vy2_ + 1, border);
     }
     for (int y = vy1_ - 1; y <= vy2_ + 1; ++y) {
-      raw_set(vx1_ - 1, y, border);
-      raw_set(vx2_ + 1, y, border);
+      set_screen_pixel(vx1_ - 1, y, border);
+      set_screen_pixel(vx2_ + 1, y, border);
     }
   }
 }
@@ -71,7 +71,7 @@ void Framebuffer::clear_viewport(int colour) {
 
 void Framebuffer::clear_screen(int colour) { std::fill(pixels_.begin(), pixels_.end(), static_cast<uint8_t>(colour & 15)); }
 
-void Framebuffer::raw_set(int x, int y, int colour) {
+void Framebuffer::set_screen_pixel(int x, int y, int colour) {
   if (x >= 0 && x < kFbWidth && y >= 0 && y < kFbHeight)
     pixels_[static_cast<size_t>(y) * kFbWidth + x] = static_cast<uint8_t>(colour & 15);
 }
@@ -186,7 +186,7 @@ PixelBlock Framebuffer::get_image(double x1, double y1, double x2, double y2) co
 void Framebuffer::put_image(const PixelBlock& blk) {
   size_t i = 0;
   for (int y = blk.y; y < blk.y + blk.h; ++y)
-    for (int x = blk.x; x < blk.x + blk.w; ++x) raw_set(x, y, blk.pixels[i++]);
+    for (int x = blk.x; x < blk.x + blk.w; ++x) set_screen_pixel(x, y, blk.pixels[i++]);
 }
 
 uint64_t Framebuffer::hash() const {

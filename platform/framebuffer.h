@@ -66,7 +66,8 @@ class Framebuffer {
   double pen_x() const { return pen_x_; }
   double pen_y() const { return pen_y_; }
   void set_pen(double px, double py) { pen_x_ = px, pen_y_ = py; }
-  void set_pixel(int x, int y, int colour);  // clipped
+  void set_pixel(int x, int y, int colour);  // clipped to the viewport
+  void set_screen_pixel(int x, int y, int colour);  // clipped to the screen only
   void pixel_line(int x1, int y1, int x2, int y2, int colour);  // clipped, both ends drawn
   // Fills, from (x, y), the 4-connected area of pixels that are neither the
   // border colour nor already the fill colour, inside the viewport. Returns
@@ -90,7 +91,6 @@ class Framebuffer {
 
  private:
   bool in_view(int x, int y) const { return x >= vx1_ && x <= vx2_ && y >= vy1_ && y <= vy2_; }
-  void raw_set(int x, int y, int colour);
 
   std::vector<uint8_t> pixels_;
   int vx1_ = 0, vy1_ = 0, vx2_ = kFbWidth - 1, vy2_ = kFbHeight - 1;

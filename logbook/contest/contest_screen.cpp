@@ -217,13 +217,6 @@ bool ask_text(AppState& st, int row, int col, int length, int lowest, int highes
   }
 }
 
-int ask_choice(AppState& st, std::string_view keys) {
-  for (;;) {
-    const int k = wait_key(st);
-    if (k == key::kEsc) return k;
-    if (!key::is_extended(k) && k > 0 && keys.find(static_cast<char>(k)) != std::string_view::npos) return k;
-  }
-}
 
 // --- Print-outs ---------------------------------------------------------------
 

@@ -81,8 +81,6 @@ class ContestScreen {
 // refuses beeps and starts the field again, empty. False on ESC.
 bool ask_text(AppState& st, int row, int col, int length, int lowest, int highest, std::string* out,
               bool (*accept)(const std::string&) = nullptr);
-// A single-key answer among keys (upper case) or ESC, returned as typed.
-int ask_choice(AppState& st, std::string_view keys);
 
 // --- Print-outs ---------------------------------------------------------------
 

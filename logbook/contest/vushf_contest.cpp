@@ -146,13 +146,13 @@ bool VushfContest::ask_sheet(ContestSheet* sheet) {
   clear_dialog(st);
   put(st, 13, 28, "Fisso o portatile (F/P) ?");
   answer_marker(st, 13, 54);
-  int k = ask_choice(st, "FP");
+  int k = wait_for_keys(st, "FP");
   if (k == key::kEsc) return false;
   sheet->portable = k == 'P';
   clear_dialog(st);
   put(st, 13, 25, "Singolo o Multioperatore (S/M) ?");
   answer_marker(st, 13, 57);
-  k = ask_choice(st, "SM");
+  k = wait_for_keys(st, "SM");
   if (k == key::kEsc) return false;
   sheet->multi_operator = k == 'M';
   clear_dialog(st);
@@ -256,7 +256,7 @@ bool choose_contest_output(AppState& st, const ContestList& list) {
   put(st, 12, 28, "Scrivo un File su disco o");
   put(st, 14, 28, "stampo su Carta (F/C) ?");
   answer_marker(st, 14, 52);
-  int k = ask_choice(st, "FC");
+  int k = wait_for_keys(st, "FC");
   if (k == key::kEsc) return true;
   clear_dialog(st);
   if (k == 'C') return false;
@@ -269,7 +269,7 @@ bool choose_contest_output(AppState& st, const ContestList& list) {
   put(st, 12, 28, "Scrivo un file Ascii o un");
   put(st, 14, 28, "file per Rivanto (A/F) ?");
   answer_marker(st, 14, 53);
-  k = ask_choice(st, "AF");
+  k = wait_for_keys(st, "AF");
   if (k == key::kEsc) return true;
   const ExportFormat format = k == 'A' ? ExportFormat::kAscii : ExportFormat::kLog;
   std::string name;

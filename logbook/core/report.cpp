@@ -22,14 +22,6 @@ void say(AppState& st, int row, int col, std::string_view utf8) { put(st, row, c
 
 void cover_esc_label(AppState& st) { say(st, kBottom, 33, "════════════════"); }
 
-// Waits for Enter (true) or ESC (false).
-bool enter_or_esc(AppState& st) {
-  for (;;) {
-    int k = wait_key(st);
-    if (k == key::kEnter) return true;
-    if (k == key::kEsc) return false;
-  }
-}
 
 // "Prepara la stampante." / "Premi INVIO per iniziare."; on Enter the
 // progress message. Returns false on ESC.
@@ -37,33 +29,12 @@ bool ready_printer(AppState& st) {
   clear_print_window(st);
   say(st, 12, 31, "Prepara la stampante.");
   say(st, 14, 29, "Premi INVIO per iniziare.");
-  if (!enter_or_esc(st)) return false;
+  if (!wait_enter_or_esc(st)) return false;
   print_progress(st);
   return true;
 }
 
-// A one-line field that F1, F2 and Left re-open with the text typed so far.
-// Returns false on ESC.
-bool field_until_enter(AppState& st, FieldSettings& f, std::string* text) {
-  for (;;) {
-    FieldResult r = edit_field(st, f);
-    if (r.outcome == FieldOutcome::kEsc) return false;
-    if (r.outcome == FieldOutcome::kEnter) {
-      *text = r.text;
-      return true;
-    }
-    f.initial = r.text;
-  }
-}
 
-// A question answered with one of the given keys (upper-cased) or ESC.
-int ask_key(AppState& st, std::string_view keys) {
-  for (;;) {
-    int k = wait_key(st);
-    if (k == key::kEsc || (!key::is_extended(k) && k > 0 && keys.find(static_cast<char>(k)) != std::string_view::npos))
-      return k;
-  }
-}
 
 // The records of the used numbers, read in one pass over the span they
 // cover; numbers index the result through [n - base].
@@ -148,7 +119,7 @@ bool ask_band(AppState& st, bool* escaped) {
   f.highest = 'K';
   for (;;) {
     std::string answer;
-    if (!field_until_enter(st, f, &answer)) {
+    if (!read_field(st, f, &answer)) {
       *escaped = true;
       return false;
     }
@@ -178,7 +149,7 @@ std::string ask_mode(AppState& st, bool* escaped) {
   f.highest = 'Z';
   for (;;) {
     std::string answer;
-    if (!field_until_enter(st, f, &answer)) {
+    if (!read_field(st, f, &answer)) {
       *escaped = true;
       return "";
     }
@@ -218,7 +189,7 @@ bool ask_export_name(AppState& st, ExportFormat format, std::string* name) {
     say(st, 12, 30, "Nome del file ?");
     say(st, 14, 29, "(senza l'estensione " + ext + ")");
     std::string typed;
-    if (!field_until_enter(st, f, &typed)) return false;
+    if (!read_field(st, f, &typed)) return false;
     if (typed.empty()) {
       beep(st);
       continue;
@@ -272,7 +243,7 @@ bool choose_output(AppState& st, const Selection& sel) {
   say(st, 12, 28, "Scrivo un File su disco o");
   say(st, 14, 28, "stampo su Carta (F/C) ?");
   answer_marker(st, 14, 52);
-  int k = ask_key(st, "FC");
+  int k = wait_for_keys(st, "FC");
   if (k == key::kEsc) return true;
   clear_print_window(st);
   if (k == 'C') return false;
@@ -281,7 +252,7 @@ bool choose_output(AppState& st, const Selection& sel) {
   say(st, 12, 28, "Scrivo un file Ascii o un");
   say(st, 14, 28, "file per Rivanto (A/F) ?");
   answer_marker(st, 14, 53);
-  k = ask_key(st, "AF");
+  k = wait_for_keys(st, "AF");
   if (k == key::kEsc) return true;
   const ExportFormat format = k == 'A' ? ExportFormat::kAscii : ExportFormat::kLog;
 
@@ -377,7 +348,7 @@ int print_qsl_labels(AppState& st, const Selection& sel) {
     f.length = 32;
     f.lowest = 32;
     f.highest = 126;
-    if (!field_until_enter(st, f, &comment)) return 0;
+    if (!read_field(st, f, &comment)) return 0;
   }
   if (!ready_printer(st)) return 0;
 

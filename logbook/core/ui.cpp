@@ -65,6 +65,22 @@ int wait_key(AppState& st, KeyWait how) {
   }
 }
 
+int wait_for_keys(AppState& st, std::string_view keys) {
+  for (;;) {
+    int k = wait_key(st);
+    if (k == key::kEsc || (!key::is_extended(k) && k > 0 && keys.find(static_cast<char>(k)) != std::string_view::npos))
+      return k;
+  }
+}
+
+bool wait_enter_or_esc(AppState& st) {
+  for (;;) {
+    int k = wait_key(st);
+    if (k == key::kEnter) return true;
+    if (k == key::kEsc) return false;
+  }
+}
+
 void wait_for_esc(AppState& st, bool tab_hotkey) {
   while (wait_key(st, {tab_hotkey, true}) != key::kEsc) {
   }
@@ -255,6 +271,12 @@ std::optional<std::string> read_field(AppState& st, FieldSettings& f) {
     if (r.outcome == FieldOutcome::kEnter) return r.text;
     f.initial = r.text;
   }
+}
+
+bool read_field(AppState& st, FieldSettings& f, std::string* text) {
+  auto t = read_field(st, f);
+  if (t) *text = *t;
+  return t.has_value();
 }
 
 YesNo ask_yes_no(AppState& st) {

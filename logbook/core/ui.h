@@ -35,6 +35,10 @@ struct KeyWait {
 // Polls for a key, calling refresh_status_line between polls, without
 // burning the CPU. Returns the key (upper-cased unless asked otherwise).
 int wait_key(AppState& st, KeyWait how = {});
+// Waits for one of keys (upper-case letters) or ESC, and returns it.
+int wait_for_keys(AppState& st, std::string_view keys);
+// Waits for Enter (true) or ESC (false).
+bool wait_enter_or_esc(AppState& st);
 // Waits until ESC.
 void wait_for_esc(AppState& st, bool tab_hotkey = true);
 // Waits ms milliseconds or until a key is pressed (the key is taken).
@@ -72,6 +76,8 @@ FieldSettings field_settings(int row, int col, int length, int lowest, int highe
 // edit_field until Enter (the text) or ESC (nullopt); F1, F2 and Left
 // re-open the field with the text typed so far.
 std::optional<std::string> read_field(AppState& st, FieldSettings& f);
+// The same, the text into *text; false on ESC.
+bool read_field(AppState& st, FieldSettings& f, std::string* text);
 
 enum class YesNo { kYes, kNo, kEscape };
 YesNo ask_yes_no(AppState& st);

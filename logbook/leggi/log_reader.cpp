@@ -43,14 +43,6 @@ std::vector<QsoRecord> read_block(AppState& st, int first, int count) {
   return recs;
 }
 
-// Waits for ENTER (true) or ESC (false).
-bool enter_or_esc(AppState& st) {
-  for (;;) {
-    int k = wait_key(st);
-    if (k == key::kEnter) return true;
-    if (k == key::kEsc) return false;
-  }
-}
 
 class LogReader {
  public:
@@ -399,8 +391,11 @@ QslUpdateSearch::Step QslUpdateSearch::label_step() {
   clear_window(st_, kTop, kLeft, kBottom, kRight);
   put(st_, 12, 31, "Prepara la stampante.");
   put(st_, 14, 29, "Premi INVIO per iniziare.");
-  if (!enter_or_esc(st_)) return Step::kEnd;
+  if (!wait_enter_or_esc(st_)) return Step::kEnd;
 
+  // A printer given up on during an earlier label of this search must not
+  // end this one once the printer works again.
+  st_.device_aborted = false;
   PrintRun run(st_);
   const std::array<std::string, 9> lines = qsl_label_lines(st_, st_.current_qso, comment);
   print_line_cp437(st_, lines[0]);

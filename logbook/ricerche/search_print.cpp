@@ -36,22 +36,7 @@ std::string pad_to_column(std::string line, int col) {
 // The long form of the band in use, without trailing blanks ("───" stays).
 std::string band_text(const AppState& st) { return fixed::rtrim(band_long(st.current_band)); }
 
-// Waits for one of the keys (upper-cased) or ESC.
-int ask_key(AppState& st, std::string_view keys) {
-  for (;;) {
-    const int k = wait_key(st);
-    if (k == key::kEsc || (!key::is_extended(k) && k > 0 && keys.find(static_cast<char>(k)) != std::string_view::npos))
-      return k;
-  }
-}
 
-bool enter_or_esc(AppState& st) {
-  for (;;) {
-    const int k = wait_key(st);
-    if (k == key::kEnter) return true;
-    if (k == key::kEsc) return false;
-  }
-}
 
 std::string page_heading(const AppState& st, int page, int pages) {
   const std::string left =
@@ -167,7 +152,7 @@ void print_search(AppState& st, const SearchRun& run) {
     say(st, 10, 37, " Square ");
     say(st, 13, 25, "Stampa Ridotta o Completa (R/C)?");
     answer_marker(st, 13, 57);
-    const int k = ask_key(st, "RC");
+    const int k = wait_for_keys(st, "RC");
     if (k == key::kEsc) return;
     if (k == 'R') {
       print_square_list(st, run);
@@ -249,7 +234,7 @@ void multi_qso_label(AppState& st) {
   clear_box(st);
   say(st, 12, 31, "Prepara la stampante.");
   say(st, 14, 29, "Premi INVIO per iniziare.");
-  if (!enter_or_esc(st)) return;
+  if (!wait_enter_or_esc(st)) return;
   print_progress(st);
 
   const QsoRecord station = st.current_qso;

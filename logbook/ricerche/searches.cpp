@@ -47,18 +47,6 @@ void put_cp(AppState& st, int row, int col, const std::string& cp437_text, int f
 
 void say(AppState& st, int row, int col, std::string_view utf8) { put(st, row, col, utf8, kBlack, kWhite); }
 
-// A field that Left, F1 and F2 re-open with the text typed so far. False on ESC.
-bool edit_until_enter(AppState& st, FieldSettings& f, std::string* text) {
-  for (;;) {
-    FieldResult r = edit_field(st, f);
-    if (r.outcome == FieldOutcome::kEsc) return false;
-    if (r.outcome == FieldOutcome::kEnter) {
-      *text = r.text;
-      return true;
-    }
-    f.initial = r.text;
-  }
-}
 
 FieldSettings field_at(int row, int col, int length, int lowest, int highest) {
   FieldSettings f;
@@ -327,7 +315,7 @@ bool SearchScreen::ask_date_part(int row, bool (*valid)(const std::string&), std
   FieldSettings f = field_at(row, 42, 2, '0', '9');
   for (;;) {
     std::string t;
-    if (!edit_until_enter(st_, f, &t)) return false;
+    if (!read_field(st_, f, &t)) return false;
     if (t.empty()) {
       say(st_, row, 42, "**");
       *part = "**";
@@ -373,7 +361,7 @@ std::optional<SearchRun> SearchScreen::ask_mode_search() {
   FieldSettings f = field_at(13, 45, 3, 'A', 'Z');
   for (;;) {
     std::string mode;
-    if (!edit_until_enter(st_, f, &mode)) return std::nullopt;
+    if (!read_field(st_, f, &mode)) return std::nullopt;
     if (is_mode_code(mode)) {
       SearchRun next = simple_search(kSearchMode);
       next.search_value = mode;
@@ -402,7 +390,7 @@ std::optional<SearchRun> SearchScreen::ask_text(int key) {
     f = field_at(13, 42, 12, 32, 254);
   }
   for (;;) {
-    if (!edit_until_enter(st_, f, &next.search_value)) return std::nullopt;
+    if (!read_field(st_, f, &next.search_value)) return std::nullopt;
     if (!next.search_value.empty()) break;
     // The callsign is required; the locator and the notes simply go on.
     if (key == 'N') beep(st_);
@@ -428,7 +416,7 @@ std::optional<SearchRun> SearchScreen::ask_qrb() {
   int qrb_min = 0;
   for (;;) {
     std::string t;
-    if (!edit_until_enter(st_, f, &t)) return std::nullopt;
+    if (!read_field(st_, f, &t)) return std::nullopt;
     if (t.empty()) return simple_search(kSearchBestDx);
     qrb_min = to_number(t);
     if (qrb_min > 0 && qrb_min <= kMaxQrb) break;

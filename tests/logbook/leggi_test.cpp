@@ -437,6 +437,26 @@ TEST_F(LeggiPrintTest, PrinterGivenUpFinishesThePageAndStopsAtTheNext) {
   EXPECT_EQ(printer.data, page(1, 1, 40, 4) + "\r\n");
 }
 
+TEST_F(LeggiQslTest, PrinterGivenUpInsideALabelDoesNotEndTheNextOne) {
+  FailingPrinter printer(3);  // the third line of the first label
+  st.io.printer = &printer;
+  search_for("K0");
+  keys.press(key::kEnter).press(key::kEnter).press('S').press('N').press(key::kEnter);
+  keys.press(key::kEsc);  // gives up on that line; the rest of the label follows
+  keys.then([this] { EXPECT_EQ(ts.text(13, 27, 27), "Proseguo la ricerca (S/N) ?"); }).press('S');
+  // QSO 4: the printer works again and its label is printed whole.
+  keys.press(key::kEnter).press(key::kEnter).press('S').press('N').press(key::kEnter);
+  keys.then([this] { EXPECT_EQ(ts.text(13, 27, 27), "Proseguo la ricerca (S/N) ?"); }).press('N');
+  keys.then([this] { EXPECT_EQ(first_row(), 4); }).press(key::kEsc);
+  log_reader(st);
+  EXPECT_EQ(keys.keys_left(), 0u);
+  const size_t second = printer.data.rfind("\r\nCFM QSO with ");
+  ASSERT_NE(second, std::string::npos);
+  EXPECT_NE(second, printer.data.find("\r\nCFM QSO with "));
+  EXPECT_EQ(printer.data.substr(second + 2, 13 + 3 + 5 + 3), "CFM QSO with \x1bW\x01K0XYZ" + std::string("\x1bW\x00", 3));
+  EXPECT_EQ(printer.data.substr(printer.data.size() - 23), "W.W. LOCATOR JN61FV\r\n\r\n");
+}
+
 TEST_F(LeggiTest, RangeDialogThenFileInsteadOfPaper) {
   write_numbered_log(5);
   keys.press('S').then([this] {
