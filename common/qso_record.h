@@ -38,6 +38,9 @@ struct QsoRecord {
 
 // --- Band and mode codes -------------------------------------------------
 
+// "───" (three CP437 horizontal lines): no band chosen, every band.
+inline constexpr std::string_view kNoBand = "\xC4\xC4\xC4";
+
 // The 20 band codes accepted by entry and correction, as stored (3 chars).
 const std::array<std::string_view, 20>& band_codes();
 // True for one of the 20 entry band codes (given blank-padded or trimmed).

@@ -1,7 +1,78 @@
-// DEROV, the map program of worked squares and fields.
-#include <cstdio>
+// DEROV, the map program of worked squares and fields: works in the current
+// directory (rivanto.ini and the logs) in a window of its own, and hands
+// over to the logbook `rivanto` installed beside it when it is left.
+#include <unistd.h>
 
-int main() {
-  std::printf("DEROV: not built yet.\n");
-  return 0;
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <string>
+
+#include "deduz/deduz.h"
+#include "deduz/sdl_window.h"
+
+namespace {
+std::filesystem::path self_dir(const char* argv0) {
+  std::error_code ec;
+  auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (!ec) return exe.parent_path();
+  return std::filesystem::absolute(argv0).parent_path();
+}
+
+// Closes the window before the logbook takes the process over.
+class CloseThenExec : public Launcher {
+ public:
+  CloseThenExec(std::unique_ptr<MapDevice>& device, std::filesystem::path dir) : device_(device), exec_(std::move(dir)) {}
+  std::string exec_program(const std::string& program) override {
+    device_.reset();
+    return exec_.exec_program(program);
+  }
+
+ private:
+  std::unique_ptr<MapDevice>& device_;
+  ExecLauncher exec_;
+};
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc > 1 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
+    std::printf(
+        "deduz: DEROV, le mappe dei quadrati e dei campi collegati. Si avvia nel\n"
+        "direttorio della stazione (rivanto.ini e i files .log); all'uscita avvia rivanto.\n");
+    return 0;
+  }
+  const bool terminal = isatty(STDOUT_FILENO);
+  if (terminal) std::cout << "\x1b[2J\x1b[H" << std::flush;
+  DeduzState st;
+  st.dir = std::filesystem::current_path();
+  load_deduz_config(st);
+  std::string why;
+  auto font = Font8x16::load(default_unifont_path(), &why);
+  if (!font) {
+    std::cerr << "DEROV: " << why << "\n";
+    return 1;
+  }
+  std::unique_ptr<MapDevice> device = open_sdl_window(&why);
+  if (!device) {
+    show_vga_message(std::cout, terminal);
+    return 1;
+  }
+  MapScreen screen(font.get(), device.get());
+  CloseThenExec launcher(device, self_dir(argv[0]));
+  st.screen = &screen;
+  st.launcher = &launcher;
+  std::string failure;
+  try {
+    failure = deduz_main(st);
+  } catch (const MapWindowClosed&) {
+    // Closing the window leaves DEROV as ESC does.
+    failure = launcher.exec_program("rivanto");
+  } catch (const std::exception& e) {
+    device.reset();
+    std::cerr << "DEROV: errore: " << e.what() << "\n";
+    return 1;
+  }
+  device.reset();
+  std::cerr << "DEROV: " << failure << "\n";
+  return 1;
 }

@@ -27,7 +27,7 @@ void clear_table_area(AppState& st) {
   for (int r = 20; r <= 23; ++r) put(st, r, 1, kBlankRow);
 }
 
-bool no_band(const AppState& st) { return st.current_band == cp437::from_utf8("───"); }
+bool no_band(const AppState& st) { return st.current_band == std::string(kNoBand); }
 }  // namespace
 
 HomeStation home_station(const AppState& st) { return {st.home, fixed::raw(st.config.own_locator)}; }

@@ -23,12 +23,6 @@ std::string line(std::string_view left, std::string_view fill, std::string_view 
   return s + std::string(right);
 }
 
-// Top line of the full-screen frames: room for the date and the clock.
-void top_frame_line(AppState& st) {
-  std::string s = "╔════" + std::string(12, ' ');
-  for (int c = 18; c <= 65; ++c) s += "═";
-  put(st, 1, 1, s + std::string(10, ' ') + "════╗");
-}
 
 void heading(AppState& st, int row, const char* text) {
   put(st, row, 3, text, kLightGreen, kBlue);
@@ -43,7 +37,7 @@ std::string right_aligned(long long v, int width) {
 
 void draw_qso_table(AppState& st, int mode) {
   set_colour(st, kYellow, kBlue);
-  top_frame_line(st);
+  put(st, 1, 1, top_frame_line());
   put(st, 1, 35 - static_cast<int>(st.log_name.size()) / 2, " File " + st.log_name + ".LOG ");
   const std::string plain = line("║", " ", "║");
   put(st, 2, 1, plain);
@@ -89,7 +83,7 @@ void show_qso_row(AppState& st, int n, int last_column, int row) {
 
 void draw_entry_frame(AppState& st) {
   set_colour(st, kYellow, kBlue);
-  top_frame_line(st);
+  put(st, 1, 1, top_frame_line());
   const std::string plain = line("║", " ", "║");
   put(st, 2, 1, plain);
   heading(st, 2, kHeading);

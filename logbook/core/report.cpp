@@ -105,7 +105,6 @@ std::vector<int> Selection::used(int qso_count) const {
 // --- Band and mode questions ------------------------------------------------
 
 bool ask_band(AppState& st, bool* escaped) {
-  static const std::string kNoBand = cp437::from_utf8("───");
   *escaped = false;
   say(st, 12, 33, "Frequenza ?");
   say(st, 14, 28, "(frequenza attuale ");
@@ -124,7 +123,7 @@ bool ask_band(AppState& st, bool* escaped) {
       return false;
     }
     answer = fixed::rtrim(answer);
-    if (answer.empty()) answer = kNoBand;
+    if (answer.empty()) answer = std::string(kNoBand);
     if (answer == kNoBand || answer == "78K" || is_entry_band(answer)) {
       bool changed = answer != st.current_band;
       st.current_band = answer;
@@ -192,6 +191,7 @@ bool ask_export_name(AppState& st, ExportFormat format, std::string* name) {
     if (!read_field(st, f, &typed)) return false;
     if (typed.empty()) {
       beep(st);
+      f.initial.clear();  // not the text typed before an F1, F2 or Left
       continue;
     }
     if (!check_file_name(st, typed, &f)) continue;

@@ -46,12 +46,6 @@ void draw_big_name(AppState& st) {
     }
 }
 
-std::string frame_line(std::string_view l, std::string_view fill, std::string_view r) {
-  std::string s(l);
-  for (int k = 0; k < 78; ++k) s += fill;
-  return s + std::string(r);
-}
-
 // Name with its first letter in capitals and the rest in lower case.
 std::string first_upper(std::string_view name) {
   std::string out(name);
@@ -104,11 +98,8 @@ LinkChoice ask_disconnect(AppState& st, int base_row, int top, int left, int bot
 
 void draw_main_screen(AppState& st) {
   set_colour(st, kYellow, kBlue);
-  std::string row1 = "╔════" + std::string(12, ' ');
-  for (int c = 18; c <= 65; ++c) row1 += "═";
-  row1 += std::string(10, ' ') + "════╗";
-  put(st, 1, 1, row1);
-  const std::string mid = "║" + std::string(78, ' ') + "║";
+  put(st, 1, 1, top_frame_line());
+  const std::string mid = frame_line("║", " ", "║");
   for (int r = 2; r <= 22; ++r) put(st, r, 1, r == 11 ? frame_line("╠", "═", "╣") : mid);
   put(st, 23, 1, frame_line("╚", "═", "╝"));
   draw_big_name(st);
@@ -153,7 +144,7 @@ void startup(AppState& st) {
   put(st, 25, 1, std::string(80, ' '));
   put(st, 25, 26, "Premi un tasto per proseguire.");
   wait_key(st);
-  st.current_band = cp437::from_utf8("───");
+  st.current_band = std::string(kNoBand);
 }
 
 int run_logbook(AppState& st) {

@@ -180,17 +180,27 @@ void clear_window(AppState& st, int top, int left, int bottom, int right) {
   for (int r = top + 1; r < bottom; ++r) put(st, r, left + 2, blanks);
 }
 
+const std::string& top_frame_line() {
+  static const std::string line = [] {
+    std::string s = "╔════" + std::string(12, ' ');
+    for (int c = 18; c <= 65; ++c) s += "═";
+    return s + std::string(10, ' ') + "════╗";
+  }();
+  return line;
+}
+
+std::string frame_line(std::string_view left, std::string_view fill, std::string_view right) {
+  std::string s(left);
+  for (int k = 0; k < 78; ++k) s += fill;
+  return s + std::string(right);
+}
+
 void draw_esc_frame(AppState& st) {
   set_colour(st, kYellow, kBlue);
-  std::string row1 = "╔════" + std::string(12, ' ');
-  for (int c = 18; c <= 65; ++c) row1 += "═";
-  row1 += std::string(10, ' ') + "════╗";
-  put(st, 1, 1, row1);
-  std::string mid = "║" + std::string(78, ' ') + "║";
+  put(st, 1, 1, top_frame_line());
+  const std::string mid = frame_line("║", " ", "║");
   for (int r = 2; r <= 24; ++r) put(st, r, 1, mid);
-  std::string bottom = "╚";
-  for (int k = 0; k < 78; ++k) bottom += "═";
-  put(st, 25, 1, bottom + "╝");
+  put(st, 25, 1, frame_line("╚", "═", "╝"));
   put(st, 25, 33, " ESC per uscire ", kBrightWhite, kBlue);
   set_colour(st, kYellow, kBlue);
 }

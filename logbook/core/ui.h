@@ -50,6 +50,11 @@ void hide_clock(AppState& st);
 void beep(AppState& st);
 
 // --- Windows and frames -----------------------------------------------------
+// Lines of the full-screen frames (UTF-8, 80 columns): the top line with
+// room for the date (columns 6-17) and the clock (66-75), and a line made of
+// left, 78 fills and right.
+const std::string& top_frame_line();
+std::string frame_line(std::string_view left, std::string_view fill, std::string_view right);
 void open_window(AppState& st, int top, int left, int bottom, int right);
 void clear_window(AppState& st, int top, int left, int bottom, int right);
 void draw_esc_frame(AppState& st);

@@ -27,12 +27,6 @@ std::string plain_line(std::string_view left, std::string_view fill, std::string
   return table_line({}, left, fill, fill, right);
 }
 
-// Top line of the full-screen frames, with room for the date and the clock.
-std::string top_frame_line() {
-  std::string s = "╔════" + std::string(12, ' ');
-  for (int c = 18; c <= 65; ++c) s += "═";
-  return s + std::string(10, ' ') + "════╗";
-}
 }  // namespace
 
 void QslCounts::add(char qsl_sent, char qsl_rcvd) {
@@ -48,13 +42,9 @@ bool takes_over(char old_sent, char old_rcvd, char new_sent, char new_rcvd) {
   return (new_rcvd == 'R' && old_rcvd == '-') || (sent(new_sent) && old_sent == '-' && old_rcvd == '-');
 }
 
-const std::string& no_band() {
-  static const std::string kNoBand = cp437::from_utf8("───");
-  return kNoBand;
-}
 
 bool band_matches(const QsoRecord& q, std::string_view band) {
-  return band == no_band() || fixed::text(q.band_code) == band;
+  return band == kNoBand || fixed::text(q.band_code) == band;
 }
 
 bool mode_matches(const QsoRecord& q, std::string_view mode) {

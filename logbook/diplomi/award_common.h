@@ -32,8 +32,6 @@ bool takes_over(char old_sent, char old_rcvd, char new_sent, char new_rcvd);
 bool band_matches(const QsoRecord& q, std::string_view band);
 bool mode_matches(const QsoRecord& q, std::string_view mode);
 
-// "───", the band of no band chosen, as CP437.
-const std::string& no_band();
 
 // --- Screen --------------------------------------------------------------------
 

@@ -43,7 +43,7 @@ void SearchRun::clear_found() {
 }
 
 SearchScanner::SearchScanner(SearchRun& run, ScanContext context)
-    : run_(run), ctx_(std::move(context)), all_bands_(ctx_.band == cp437::from_utf8("───")) {
+    : run_(run), ctx_(std::move(context)), all_bands_(ctx_.band == std::string(kNoBand)) {
   run_.clear_found();
   run_.best_qrb = 0;
   run_.confirmed_count = run_.awaiting_count = run_.unrequested_count = 0;

@@ -160,6 +160,18 @@ TEST_F(ReportOutputTest, AsciiFileRefusesAnExistingNameAndWritesTheSelection) {
   EXPECT_EQ(files(), (std::vector<std::string>{"NUOVO.txt", "PROVA.log", "VECCHIO.txt"}));  // no temp file left
 }
 
+TEST_F(ReportOutputTest, AnEmptyNameBeepsAndOffersAnEmptyField) {
+  // The text kept by Left and then erased does not come back after the beep.
+  keys().type("FA").type("AB").press(key::kLeft).press(key::kBackspace).press(key::kBackspace);
+  keys().press(key::kEnter).then([&] {
+    EXPECT_EQ(ts.console.sounds, 1);
+    EXPECT_EQ(ts.text(12, 46, 3), "■  ");
+  });
+  keys().press(key::kEsc);
+  EXPECT_TRUE(choose_output(st, sel));
+  EXPECT_EQ(files(), std::vector<std::string>{"PROVA.log"});
+}
+
 TEST_F(ReportOutputTest, LogFormatCopyReplacesOnlyAnEmptyFile) {
   ts.write_file("COPIA.log", "");         // empty: not refused
   ts.write_file("COPIA.dx", "superato");  // stale status of an older log of that name
