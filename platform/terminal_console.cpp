@@ -31,6 +31,16 @@ TerminalConsole::TerminalConsole(bool bell) : bell_(bell) {
   noecho();
   nonl();
   keypad(stdscr, TRUE);
+  // Home and End as terminals send them whatever TERM says (tmux and screen
+  // send the vt220 forms that xterm's description lacks).
+  define_key("\033[1~", KEY_HOME);
+  define_key("\033[7~", KEY_HOME);
+  define_key("\033[H", KEY_HOME);
+  define_key("\033OH", KEY_HOME);
+  define_key("\033[4~", KEY_END);
+  define_key("\033[8~", KEY_END);
+  define_key("\033[F", KEY_END);
+  define_key("\033OF", KEY_END);
   meta(stdscr, TRUE);
   curs_set(0);
   scrollok(stdscr, FALSE);

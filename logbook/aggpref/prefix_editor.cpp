@@ -258,13 +258,9 @@ void PrefixEditor::run() {
 
 void PrefixEditor::draw_screen() {
   set_colour(st_, kYellow, kBlue);
-  std::string row1 = "╔════" + std::string(12, ' ');
-  for (int k = 0; k < 48; ++k) row1 += "═";
-  put(st_, 1, 1, row1 + std::string(10, ' ') + "════╗");
-  put(st_, 2, 1, "║" + std::string(78, ' ') + "║");
-  std::string row3 = "╚";
-  for (int k = 0; k < 78; ++k) row3 += "═";
-  put(st_, 3, 1, row3 + "╝");
+  put(st_, 1, 1, top_frame_line());
+  put(st_, 2, 1, frame_line("║", " ", "║"));
+  put(st_, 3, 1, frame_line("╚", "═", "╝"));
   put(st_, 2, 27, "AGGIORNAMENTO PREFISSI E PAESI");
 
   const std::string gap(8, ' ');
@@ -382,13 +378,9 @@ Step PrefixEditor::edit(FieldSettings f, std::string& text, const std::function<
   }
 }
 
+// A field of the lower boxes: light cyan on blue, blinking white cursor.
 FieldSettings box_field(int col, int length, int lowest, int highest) {
-  FieldSettings f;
-  f.row = kEditRow;
-  f.col = col;
-  f.length = length;
-  f.lowest = lowest;
-  f.highest = highest;
+  FieldSettings f = field_settings(kEditRow, col, length, lowest, highest);
   f.fg = kLightCyan;
   f.bg = kBlue;
   f.cursor = kAlert;
@@ -558,18 +550,8 @@ std::optional<std::string> PrefixEditor::ask_name_in_window(const char* title, i
   open_window(st_, 18, 22, 22, 59);
   put(st_, 18, title_col, title);
   put(st_, 20, 26, "Nome del prefisso ?");
-  FieldSettings f;
-  f.row = 20;
-  f.col = 46;
-  f.length = 10;
-  f.lowest = 47;
-  f.highest = 90;
-  for (;;) {
-    FieldResult r = edit_field(st_, f);
-    if (r.outcome == FieldOutcome::kEsc) return std::nullopt;
-    if (r.outcome == FieldOutcome::kEnter) return r.text;
-    f.initial = r.text;
-  }
+  FieldSettings f = field_settings(20, 46, 10, 47, 90);
+  return read_field(st_, f);
 }
 
 void PrefixEditor::message_window(const char* title, int title_col, const std::string& text, int text_col) {

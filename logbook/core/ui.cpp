@@ -439,6 +439,9 @@ void restore_screen(AppState& st) { st.screen().load(st.logbook_store); }
 // --- Printer -------------------------------------------------------------------
 
 bool printer_not_ready_dialog(AppState& st) {
+  // On Enter the print window shows again what it showed before the dialog.
+  const ScreenStore before = st.screen().memory();
+  const uint8_t colour = st.colour;
   clear_window(st, 10, 22, 16, 59);
   put(st, 12, 28, "La stampante non è pronta!");
   put(st, 14, 29, "Preparala e premi INVIO.");
@@ -447,7 +450,11 @@ bool printer_not_ready_dialog(AppState& st) {
   set_colour(st, kBlack, kWhite);
   for (;;) {
     int k = wait_key(st, {true, false});
-    if (k == key::kEnter) return true;
+    if (k == key::kEnter) {
+      st.screen().load(before);
+      st.colour = colour;
+      return true;
+    }
     if (k == key::kEsc) return false;
   }
 }

@@ -180,17 +180,13 @@ void PacketSession::draw_menu_bar() {
 }
 
 void PacketSession::draw_fresh_screen() {
-  std::string row1 = "╔════" + std::string(12, ' ');
-  for (int c = 18; c <= 65; ++c) row1 += "═";
-  row1 += std::string(10, ' ') + "════╗";
-  std::string line;
-  for (int k = 0; k < 78; ++k) line += "═";
-  put(st_, 1, 1, row1, kYellow, kBlue);
-  put(st_, 20, 1, "╠" + line + "╣");
-  put(st_, 23, 1, "╚" + line + "╝");
+  put(st_, 1, 1, top_frame_line(), kYellow, kBlue);
+  put(st_, 20, 1, frame_line("╠", "═", "╣"));
+  put(st_, 23, 1, frame_line("╚", "═", "╝"));
   // The inside of each area is cleared in its text colour: scrolling moves
   // characters only.
-  for (int r : {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 21, 22}) {
+  for (int r = 2; r <= 22; ++r) {
+    if (r == 20) continue;
     put(st_, r, 1, "║", kYellow, kBlue);
     put(st_, r, 80, "║");
     put(st_, r, 2, std::string(78, ' '), r <= 19 ? kLightCyan : kLightGreen, kBlue);

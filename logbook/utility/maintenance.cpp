@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <initializer_list>
 
 #include "common/fixed_text.h"
 #include "common/log_file.h"
@@ -170,7 +169,7 @@ void check(const IoError& e) {
 // The help text of one tool: lines from row 3 at column 3, then
 // "ATTENZIONE" and two lines of warning at warn_col.
 struct HelpText {
-  std::initializer_list<const char*> lines;
+  std::vector<std::string_view> lines;
   int warn_col;
   const char* warn1;
   const char* warn2;
@@ -219,7 +218,7 @@ class Dialog {
     put(st, 1, 35 - half_len(st.log_name), " File " + st.log_name + ".LOG ", kYellow, kBlue);
     set_colour(st, kLightCyan, kBlue);
     int row = 3;
-    for (const char* line : help.lines) put(st, row++, 3, line);
+    for (std::string_view line : help.lines) put(st, row++, 3, line);
     st.colour = st.palette.alert_on(kBlue);
     put(st, row, 36, "ATTENZIONE");
     set_colour(st, kLightCyan, kBlue);
@@ -268,24 +267,15 @@ class Dialog {
 // The destination's name: not empty and accepted by check_file_name;
 // false on ESC.
 bool ask_destination(AppState& st, std::string* name) {
-  FieldSettings f;
-  f.row = 18;
-  f.col = 56;
-  f.length = 8;
-  f.lowest = 33;
-  f.highest = 126;
+  FieldSettings f = field_settings(18, 56, 8, 33, 126);
   for (;;) {
-    FieldResult r = edit_field(st, f);
-    if (r.outcome == FieldOutcome::kEsc) return false;
-    f.initial = r.text;
-    if (r.outcome != FieldOutcome::kEnter) continue;
-    if (r.text.empty()) {
+    if (!read_field(st, f, name)) return false;
+    f.initial = *name;
+    if (name->empty()) {
       beep(st);
       continue;
     }
-    if (!check_file_name(st, r.text, &f)) continue;
-    *name = r.text;
-    return true;
+    if (check_file_name(st, *name, &f)) return true;
   }
 }
 

@@ -35,11 +35,20 @@ TEST(PrinterTest, SpoolInAMissingDirectoryFailsAndTheDialogRetries) {
 
   ts.st.io.printer = &spool;
   open_window(ts.st, 10, 22, 16, 59);
-  // Enter after the directory appears: the same line is written once.
-  ts.console.then([&] { fs::create_directory(ts.dir() / "coda"); }).press(key::kEnter);
+  put(ts.st, 13, 33, "Attendere prego.");
+  // The dialog shows while the printer is not ready; Enter after the
+  // directory appears writes the same line once and the window shows its
+  // progress message again.
+  ts.console
+      .then([&] {
+        EXPECT_EQ(ts.text(12, 28, 26), "La stampante non è pronta!");
+        EXPECT_EQ(ts.text(14, 29, 24), "Preparala e premi INVIO.");
+        fs::create_directory(ts.dir() / "coda");
+      })
+      .press(key::kEnter);
   EXPECT_TRUE(printer_write(ts.st, "RIGA\r\n"));
-  EXPECT_EQ(ts.text(12, 28, 26), "La stampante non è pronta!");
-  EXPECT_EQ(ts.text(14, 29, 24), "Preparala e premi INVIO.");
+  EXPECT_EQ(ts.text(13, 33, 16), "Attendere prego.");
+  EXPECT_EQ(ts.text(12, 28, 26).find("stampante"), std::string::npos);
   EXPECT_EQ(ts.console.sounds, 1);
   EXPECT_FALSE(ts.st.device_aborted);
   EXPECT_EQ(slurp(ts.dir() / "coda" / "stampante.prn"), "RIGA\r\n");

@@ -125,12 +125,28 @@ const italy = makeMap({
 
 // --- Geometry from the atlas --------------------------------------------------
 
+// Arcs in degrees. A point on the antimeridian takes the side of its
+// neighbours (the atlas writes some as -180 among points near +180), so no
+// line runs across the whole map.
 function decodeArcs(topo) {
   const [sx, sy] = topo.transform.scale;
   const [tx, ty] = topo.transform.translate;
   return topo.arcs.map(arc => {
     let x = 0, y = 0;
-    return arc.map(([dx, dy]) => { x += dx; y += dy; return [x * sx + tx, y * sy + ty]; });
+    const pts = arc.map(([dx, dy]) => { x += dx; y += dy; return [x * sx + tx, y * sy + ty]; });
+    const edge = p => Math.abs(Math.abs(p[0]) - 180) < 1e-6;
+    for (let i = 0; i < pts.length; i++) {
+      if (!edge(pts[i])) continue;
+      let j = i;
+      while (j >= 0 && edge(pts[j])) j--;
+      let k = i;
+      while (k < pts.length && edge(pts[k])) k++;
+      const near = j >= 0 ? pts[j] : k < pts.length ? pts[k] : null;
+      if (near) pts[i] = [near[0] < 0 ? -180 : 180, pts[i][1]];
+    }
+    for (let i = 1; i < pts.length; i++)
+      if (Math.abs(pts[i][0] - pts[i - 1][0]) > 90) console.warn('line across the map left in an arc');
+    return pts;
   });
 }
 
