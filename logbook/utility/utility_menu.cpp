@@ -2,8 +2,10 @@
 
 #include "common/fixed_text.h"
 #include "logbook/core/tables.h"
+#include "logbook/aggpref/prefix_editor.h"
 #include "logbook/core/ui.h"
 #include "logbook/utility/locator_calc.h"
+#include "logbook/utility/maintenance.h"
 
 namespace {
 
@@ -39,12 +41,10 @@ bool run_tool(AppState& st, int k) {
       st.home = set_home_position(fixed::raw(st.config.own_locator));
       return true;
     case '4': country_lookup(st); return true;
-    // 5 prefix and country editor; 6 copy, 7 delete, 8 sort of the log's
-    // QSOs: not built yet, their keys do nothing.
-    case '5': return false;
-    case '6': return false;
-    case '7': return false;
-    case '8': return false;
+    case '5': prefix_editor(st); return true;
+    case '6': copy_qsos(st); return true;
+    case '7': delete_qsos(st); return true;
+    case '8': sort_log(st); return true;
     default: return false;
   }
 }

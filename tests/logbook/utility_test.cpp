@@ -50,8 +50,8 @@ TEST(UtilityLocatorMaths, ReciprocalBearing) {
 
 // --- Menu ------------------------------------------------------------------------
 
-TEST_F(UtilityTest, MenuDrawsEightEntriesAndIgnoresToolsNotBuilt) {
-  ts.console.type("5678X9");
+TEST_F(UtilityTest, MenuDrawsEightEntriesAndIgnoresOtherKeys) {
+  ts.console.type("X9");
   check([&] {
     EXPECT_EQ(ts.text(1, 36, 9), " UTILITY ");
     EXPECT_EQ(ts.text(5, 3, 3), " 1 ");

@@ -125,30 +125,28 @@ const italy = makeMap({
 
 // --- Geometry from the atlas --------------------------------------------------
 
-// Arcs in degrees. A point on the antimeridian takes the side of its
-// neighbours (the atlas writes some as -180 among points near +180), so no
-// line runs across the whole map.
 function decodeArcs(topo) {
   const [sx, sy] = topo.transform.scale;
   const [tx, ty] = topo.transform.translate;
   return topo.arcs.map(arc => {
     let x = 0, y = 0;
-    const pts = arc.map(([dx, dy]) => { x += dx; y += dy; return [x * sx + tx, y * sy + ty]; });
-    const edge = p => Math.abs(Math.abs(p[0]) - 180) < 1e-6;
-    for (let i = 0; i < pts.length; i++) {
-      if (!edge(pts[i])) continue;
-      let j = i;
-      while (j >= 0 && edge(pts[j])) j--;
-      let k = i;
-      while (k < pts.length && edge(pts[k])) k++;
-      const near = j >= 0 ? pts[j] : k < pts.length ? pts[k] : null;
-      if (near) pts[i] = [near[0] < 0 ? -180 : 180, pts[i][1]];
-    }
-    for (let i = 1; i < pts.length; i++)
-      if (Math.abs(pts[i][0] - pts[i - 1][0]) > 90) console.warn('line across the map left in an arc');
-    return pts;
+    return arc.map(([dx, dy]) => { x += dx; y += dy; return [x * sx + tx, y * sy + ty]; });
   });
 }
+
+// Splits a polyline where it jumps across the antimeridian (the atlas has
+// rings that step from +180 to -180); the map edges close those rings.
+function splitAtAntimeridian(pts) {
+  const parts = [[pts[0]]];
+  for (let i = 1; i < pts.length; i++) {
+    if (Math.abs(pts[i][0] - pts[i - 1][0]) > 180) parts.push([]);
+    parts[parts.length - 1].push(pts[i]);
+  }
+  return parts;
+}
+
+// The meridians of 180 W and 180 E, on which land cut by the map edge ends.
+const MAP_EDGES = [[[-180, -90], [-180, 90]], [[180, -90], [180, 90]]];
 
 // Arc indices used by a geometry collection (each arc once).
 function arcsOf(object) {
@@ -462,7 +460,8 @@ const CONTINENT_DIVIDERS = [
 function buildWorld() {
   const topo = atlas('land-110m');
   const arcs = decodeArcs(topo);
-  const coast = arcsOf(topo.objects.land).map(i => chainOf(world, arcs[i]));
+  const coast = [...arcsOf(topo.objects.land).flatMap(i => splitAtAntimeridian(arcs[i])), ...MAP_EDGES]
+    .map(l => chainOf(world, l));
   const landFeat = topojson.feature(topo, topo.objects.land).features;
   const r = new Raster(...bounds(coast, 4));
   r.mark(coast);
@@ -488,7 +487,8 @@ function buildWorld() {
 function buildSquares() {
   const topo = atlas('countries-50m');
   const arcs = decodeArcs(topo);
-  const lines = arcsOf(topo.objects.countries).map(i => chainOf(squares, arcs[i]));
+  const lines = [...arcsOf(topo.objects.countries).flatMap(i => splitAtAntimeridian(arcs[i])), ...MAP_EDGES]
+    .map(l => chainOf(squares, l));
   const feats = topojson.feature(topo, topo.objects.countries).features;
   const r = new Raster(...bounds(lines, 4));
   r.mark(lines);
