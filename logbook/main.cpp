@@ -7,6 +7,7 @@
 
 #include "logbook/core/app_state.h"
 #include "logbook/core/rivanto.h"
+#include "logbook/packet/packet_session.h"
 #include "platform/terminal_console.h"
 
 namespace {
@@ -43,6 +44,7 @@ int main(int argc, char** argv) {
   st.io.launcher = &launcher;
   st.io.printer = printer.get();
   st.modules = standard_modules();
+  install_packet(st);
   int rc;
   {
     TerminalConsole console(st.io.settings.bell);

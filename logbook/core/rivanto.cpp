@@ -78,6 +78,10 @@ LinkChoice ask_disconnect(AppState& st, int base_row, int top, int left, int bot
   if (a == YesNo::kNo) return LinkChoice::kKept;
   if (st.packet.disconnect) st.packet.disconnect();
   st.packet.connected = false;
+  if (st.device_aborted) {
+    st.device_aborted = false;
+    return LinkChoice::kBack;
+  }
   if (st.config.stop_tnc == 'S') {
     clear_window(st, top, left, bottom, right);
     put(st, base_row, 33, "Attendere prego.");
