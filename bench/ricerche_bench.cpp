@@ -2,82 +2,30 @@
 // blocks, checks ESC and writes the progress for every QSO, and the console
 // presents the screen only as often as it likes.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
-#include <filesystem>
 #include <string>
 
-#include "common/fixed_text.h"
-#include "common/log_file.h"
-#include "common/station_files.h"
-#include "logbook/core/app_state.h"
 #include "logbook/ricerche/searches.h"
-#include "platform/headless_console.h"
-
-namespace fs = std::filesystem;
+#include "support/station.h"
 
 namespace {
 
-// A station directory with a 30000-QSO log over many squares and its .dx
-// file, removed at exit.
-struct SearchStation {
-  fs::path dir;
-  SearchStation() {
-    std::string tmpl = (fs::temp_directory_path() / "rivbench_ricerche_XXXXXX").string();
-    if (::mkdtemp(tmpl.data())) dir = tmpl;
-    std::string image;
-    image.reserve(static_cast<size_t>(kMaxQsos) * kQsoRecordSize);
-    for (int i = 0; i < kMaxQsos; ++i) {
-      QsoRecord r;
-      fixed::set(r.qso_date, i % 7 ? "01.06.93" : "02.07.94");
-      fixed::set(r.utc_time, "1200");
-      fixed::set(r.band_code, i % 3 ? "144" : "14");
-      fixed::set(r.mode_code, "SSB");
-      fixed::set(r.callsign, "IK" + std::to_string(i) + "AB");
-      fixed::set(r.rst_sent, "59");
-      fixed::set(r.rst_rcvd, "59");
-      const char loc[] = {static_cast<char>('A' + i % 18), static_cast<char>('A' + (i / 18) % 18),
-                          static_cast<char>('0' + (i / 324) % 10), static_cast<char>('0' + (i / 3240) % 10), 'A', 'A'};
-      fixed::set(r.locator, std::string(loc, 6));
-      fixed::set(r.notes, "------------");
-      r.qsl_sent = i % 5 ? '-' : 'I';
-      r.qsl_rcvd = i % 11 ? '-' : 'R';
-      r.country_no = static_cast<int16_t>(1 + i % 300);
-      slot_for_band_mode(r);
-      auto b = r.to_bytes();
-      image.append(reinterpret_cast<const char*>(b.data()), b.size());
-    }
-    (void)write_file_atomic(log_path(dir, "BENCH"), image);
-    create_dx_file(dir, "BENCH");
-  }
-  ~SearchStation() {
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-  }
-};
-
-SearchStation& station() {
-  static SearchStation s;
-  return s;
+// Many squares, two dates, 144 and 14 MHz, some QSLs sent and received.
+QsoRecord search_qso(int i) {
+  const char loc[] = {static_cast<char>('A' + i % 18), static_cast<char>('A' + (i / 18) % 18),
+                      static_cast<char>('0' + (i / 324) % 10), static_cast<char>('0' + (i / 3240) % 10), 'A', 'A'};
+  return make_qso(i % 7 ? "01.06.93" : "02.07.94", "1200", i % 3 ? "144" : "14", "SSB",
+                  "IK" + std::to_string(i) + "AB", "59", "59", std::string(loc, 6), "------------", i % 5 ? '-' : 'I',
+                  i % 11 ? '-' : 'R', 1 + i % 300);
 }
 
-struct Screen {
-  VirtualClock clock;
-  HeadlessConsole console{&clock};
-  MemoryPrinter printer;
-  AppState st;
-  Screen() {
-    st.dir = station().dir;
-    st.io.console = &console;
-    st.io.clock = &clock;
-    st.io.printer = &printer;
-    st.log_name = "BENCH";
-    st.config.video_mode = 'C';
-    fixed::set(st.config.own_locator, "JN61FV");
-    st.palette = Palette::for_mode('C');
-    st.home = set_home_position("JN61FV");
-    st.current_band = "\xC4\xC4\xC4";
-  }
+const GeneratedLog& search_log() {
+  static const GeneratedLog log("BENCH", kMaxQsos, search_qso, true);
+  return log;
+}
+
+struct Screen : TestStation {
+  Screen() { use_log(search_log()); }
   // Opens the search screen, types the keys of one search and leaves.
   void search(const std::string& keys) {
     console.type(keys).then([] {}).press(key::kEsc);

@@ -2,39 +2,30 @@
 // from the real cty.dat, the callsign lookup, and building the .dx file of a
 // full 30000-QSO log.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "common/fixed_text.h"
 #include "common/log_file.h"
 #include "common/prefix_table.h"
+#include "support/station.h"
 #include "tools/lib/table_builder.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// A temporary station directory for the whole run, removed at exit.
-struct BenchDir {
-  fs::path path;
-  bool tables = false;
-  BenchDir() {
-    std::string tmpl = (fs::temp_directory_path() / "rivbench_XXXXXX").string();
-    if (::mkdtemp(tmpl.data())) path = tmpl;
-    tables = fs::exists(default_cty_path()) &&
-             build_country_files(default_cty_path(), path, std::nullopt, {}).ok();
-  }
-  ~BenchDir() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
+// The tables built from cty.dat in a directory kept for the whole run.
+struct TablesDir {
+  TempDir tmp;
+  bool tables = fs::exists(default_cty_path()) &&
+                build_country_files(default_cty_path(), tmp.path(), std::nullopt, {}).ok();
+  const fs::path& path() const { return tmp.path(); }
 };
 
-BenchDir& bench_dir() {
-  static BenchDir d;
+TablesDir& bench_dir() {
+  static TablesDir d;
   return d;
 }
 
@@ -51,7 +42,7 @@ void BM_LoadPrefixTables(benchmark::State& state) {
   if (!bench_dir().tables) return state.SkipWithError("cty.dat not available");
   int prefixes = 0;
   for (auto _ : state) {
-    PrefixTablesLoad load = load_prefix_tables(bench_dir().path);
+    PrefixTablesLoad load = load_prefix_tables(bench_dir().path());
     prefixes = load.prefixes.size();
     benchmark::DoNotOptimize(load);
   }
@@ -61,7 +52,7 @@ BENCHMARK(BM_LoadPrefixTables)->Unit(benchmark::kMillisecond);
 
 void BM_FindCountry(benchmark::State& state) {
   if (!bench_dir().tables) return state.SkipWithError("cty.dat not available");
-  const PrefixTablesLoad load = load_prefix_tables(bench_dir().path);
+  const PrefixTablesLoad load = load_prefix_tables(bench_dir().path());
   state.counters["overflow_used"] = load.prefixes.overflow_used();
   for (auto _ : state)
     for (const auto& call : callsigns()) benchmark::DoNotOptimize(find_country(load.prefixes, call, "01.06.23", -1));
@@ -69,32 +60,18 @@ void BM_FindCountry(benchmark::State& state) {
 }
 BENCHMARK(BM_FindCountry);
 
+// Five bands, four modes, every QSL state, 340 countries.
+QsoRecord dx_qso(int i) {
+  static const char* const kBands[] = {"14 ", "21 ", "144", "7  ", "70 "};
+  static const char* const kModes[] = {"SSB", "CW ", "RTY", "FM "};
+  return make_qso("01.06.93", "1200", kBands[i % 5], kModes[i % 4], "I2XYZ", "59", "59", "------", "------------",
+                  "-IS"[i % 3], i % 7 == 0 ? 'R' : '-', i % 340 + 1);
+}
+
 void BM_CreateDxFile30000(benchmark::State& state) {
-  const fs::path dir = bench_dir().path;
-  if (!fs::exists(dir / "BENCH.log")) {
-    std::string image;
-    const char* bands[] = {"14 ", "21 ", "144", "7  ", "70 "};
-    const char* modes[] = {"SSB", "CW ", "RTY", "FM "};
-    for (int i = 0; i < kMaxQsos; ++i) {
-      QsoRecord r;
-      fixed::set(r.qso_date, "01.06.93");
-      fixed::set(r.utc_time, "1200");
-      fixed::set(r.band_code, bands[i % 5]);
-      fixed::set(r.mode_code, modes[i % 4]);
-      fixed::set(r.callsign, "I2XYZ");
-      fixed::set(r.rst_sent, "59");
-      fixed::set(r.rst_rcvd, "59");
-      r.qsl_sent = "-IS"[i % 3];
-      r.qsl_rcvd = i % 7 == 0 ? 'R' : '-';
-      r.country_no = static_cast<int16_t>(i % 340 + 1);
-      slot_for_band_mode(r);
-      auto b = r.to_bytes();
-      image.append(reinterpret_cast<const char*>(b.data()), b.size());
-    }
-    write_file_atomic(dir / "BENCH.log", image);
-  }
+  static const GeneratedLog log("BENCH", kMaxQsos, dx_qso);
   for (auto _ : state) {
-    DxResult r = create_dx_file(dir, "BENCH", [](int) { return true; });
+    DxResult r = create_dx_file(log.dir(), log.name, [](int) { return true; });
     if (!r.ok) return state.SkipWithError(r.error.c_str());
   }
   state.SetItemsProcessed(state.iterations() * kMaxQsos);

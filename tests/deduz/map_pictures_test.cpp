@@ -58,13 +58,31 @@ TEST(DeduzPictures, ItalyMapAndCallAreas) {
   check_picture(s.fb(), "italy_call_areas_zoom", 0);
 }
 
+// The squares-map outline in three windows the squares screen can reach:
+// its normal start, the Americas, and zoomed at the east edge of the map.
+// Every piece of land in view must be painted: no unpainted land remains
+// where the land mask says land, so little cyan is left inside the coasts.
 TEST(DeduzPictures, SquaresMapOutline) {
-  DeduzStation s;
-  Framebuffer& fb = s.fb();
-  fb.set_window(1152, 210, 1758, 583);
-  fb.set_viewport(16, 17, 622, 358, -1, 12);
-  fb.box_fill(1152, 210, 1758, 583, 3);
-  draw_outline(fb, s.screen.pen, squares_outline_1());
-  draw_outline(fb, s.screen.pen, squares_outline_2());
-  check_picture(fb, "squares_normal", 0);
+  struct View {
+    const char* name;
+    double x1, y1, x2, y2;
+    int scale;
+    uint64_t hash;
+  };
+  const View views[] = {
+      {"squares_normal", 1152, 210, 1758, 583, 1, 0},
+      {"squares_americas", 384, 420, 990, 793, 1, 0},
+      {"squares_zoom_east", 2048, 140, 2351, 326.5, 2, 0},
+  };
+  for (const View& v : views) {
+    DeduzStation s;
+    Framebuffer& fb = s.fb();
+    fb.set_window(v.x1, v.y1, v.x2, v.y2);
+    fb.set_viewport(16, 17, 622, 358, -1, 12);
+    fb.box_fill(v.x1, v.y1, v.x2, v.y2, 3);
+    s.screen.pen.scale = v.scale;
+    draw_outline(fb, s.screen.pen, squares_outline_1());
+    draw_outline(fb, s.screen.pen, squares_outline_2());
+    check_picture(fb, v.name, v.hash);
+  }
 }

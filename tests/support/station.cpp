@@ -5,8 +5,12 @@
 #include <fstream>
 #include <iterator>
 #include <random>
+#include <stdexcept>
+#include <utility>
 
 #include "common/fixed_text.h"
+#include "common/log_file.h"
+#include "common/station_files.h"
 
 namespace fs = std::filesystem;
 
@@ -59,13 +63,42 @@ std::string TestStation::read_file(const std::string& name) const {
 
 bool TestStation::exists(const std::string& name) const { return fs::exists(dir() / name); }
 
+namespace {
+
+void append_qso(std::string& bytes, const QsoRecord& q) {
+  auto b = q.to_bytes();
+  bytes.append(reinterpret_cast<const char*>(b.data()), b.size());
+}
+
+}  // namespace
+
 void TestStation::write_log(const std::vector<QsoRecord>& qsos, const std::string& name) {
   std::string bytes;
-  for (const auto& q : qsos) {
-    auto b = q.to_bytes();
-    bytes.append(reinterpret_cast<const char*>(b.data()), b.size());
-  }
+  for (const auto& q : qsos) append_qso(bytes, q);
   write_file(name + ".log", bytes);
+}
+
+void write_generated_log(const fs::path& dir, const std::string& name, int count,
+                         const std::function<QsoRecord(int i)>& make, bool with_dx) {
+  std::string image;
+  image.reserve(static_cast<size_t>(count) * kQsoRecordSize);
+  for (int i = 0; i < count; ++i) append_qso(image, make(i));
+  if (IoError e = write_file_atomic(log_path(dir, name), image)) throw std::runtime_error(*e);
+  if (!with_dx) return;
+  DxResult dx = create_dx_file(dir, name);
+  if (!dx.ok) throw std::runtime_error(dx.error);
+}
+
+GeneratedLog::GeneratedLog(std::string log_name, int count, const std::function<QsoRecord(int i)>& make,
+                           bool with_dx)
+    : name(std::move(log_name)) {
+  write_generated_log(dir(), name, count, make, with_dx);
+}
+
+void TestStation::use_log(const GeneratedLog& log) {
+  st.dir = log.dir();
+  st.log_name = log.name;
+  fixed::set(st.config.current_file, log.name);
 }
 
 std::vector<QsoRecord> TestStation::read_log(const std::string& name) const {

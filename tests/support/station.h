@@ -3,6 +3,7 @@
 // and launcher, wired into one program state.
 #pragma once
 #include <filesystem>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -46,6 +47,22 @@ class TempDir {
   std::filesystem::path path_;
 };
 
+// Writes log `name` of dir with count QSOs, make(i) for i = 0 .. count-1, as
+// one atomic write of the whole file; with_dx also builds its .dx file from
+// it. Throws std::runtime_error when a file cannot be written.
+void write_generated_log(const std::filesystem::path& dir, const std::string& name, int count,
+                         const std::function<QsoRecord(int i)>& make, bool with_dx = false);
+
+// A generated log in a temporary directory of its own: built once and shared
+// by several stations (TestStation::use_log), as benchmarks do.
+struct GeneratedLog {
+  GeneratedLog(std::string name, int count, const std::function<QsoRecord(int i)>& make, bool with_dx = false);
+  const std::filesystem::path& dir() const { return tmp.path(); }
+
+  TempDir tmp;
+  std::string name;
+};
+
 struct TestStation {
   TempDir tmp;
   VirtualClock clock;
@@ -73,6 +90,9 @@ struct TestStation {
   // Writes a log of the given records as NAME.log.
   void write_log(const std::vector<QsoRecord>& qsos, const std::string& name = "PROVA");
   std::vector<QsoRecord> read_log(const std::string& name = "PROVA") const;
+  // Works on the shared log: st.dir, st.log_name and the configured current
+  // file become those of log.
+  void use_log(const GeneratedLog& log);
 
   // Two countries in memory: I (country 1, ITALIA) and DL (country 2, GERMANIA).
   void use_tiny_tables();

@@ -139,14 +139,23 @@ function decodeArcs(topo) {
 function splitAtAntimeridian(pts) {
   const parts = [[pts[0]]];
   for (let i = 1; i < pts.length; i++) {
-    if (Math.abs(pts[i][0] - pts[i - 1][0]) > 180) parts.push([]);
+    const [x0, y0] = pts[i - 1], [x1, y1] = pts[i];
+    if (Math.abs(x1 - x0) > 180) {
+      // Both sides run on to the edge, at the latitude of the crossing.
+      const edge = x0 > 0 ? 180 : -180;
+      const x1u = x1 + (x0 > 0 ? 360 : -360);
+      const yc = x1u === x0 ? y0 : y0 + (y1 - y0) * (edge - x0) / (x1u - x0);
+      parts[parts.length - 1].push([edge, yc]);
+      parts.push([[-edge, yc]]);
+    }
     parts[parts.length - 1].push(pts[i]);
   }
   return parts;
 }
 
-// The meridians of 180 W and 180 E, on which land cut by the map edge ends.
-const MAP_EDGES = [[[-180, -90], [-180, 90]], [[180, -90], [180, 90]]];
+// The meridians of 180 W and 180 E and the south pole line, on which land
+// cut by the map edge ends (the map frame is drawn over them).
+const MAP_EDGES = [[[-180, -90], [-180, 90]], [[180, -90], [180, 90]], [[-180, -90], [180, -90]]];
 
 // Arc indices used by a geometry collection (each arc once).
 function arcsOf(object) {
