@@ -2,7 +2,6 @@
 // the keys in memory, one write through the temporary file and its rename.
 // The log is put back in its unsorted order before each run (not timed).
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -14,6 +13,7 @@
 #include "common/log_file.h"
 #include "common/station_files.h"
 #include "logbook/utility/maintenance.h"
+#include "support/station.h"
 
 namespace fs = std::filesystem;
 
@@ -22,21 +22,9 @@ namespace {
 std::string two(int v) { return (v < 10 ? "0" : "") + std::to_string(v); }
 
 // A station directory for the sorted log, removed at exit.
-struct SortStation {
-  fs::path dir;
-  SortStation() {
-    std::string tmpl = (fs::temp_directory_path() / "rivbench_sort_XXXXXX").string();
-    if (::mkdtemp(tmpl.data())) dir = tmpl;
-  }
-  ~SortStation() {
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-  }
-};
-
-SortStation& station() {
-  static SortStation s;
-  return s;
+TempDir& station() {
+  static TempDir dir;
+  return dir;
 }
 
 // 30000 QSOs a few minutes apart over ten years; `shuffled` mixes them all,
@@ -70,12 +58,12 @@ std::string log_image(bool shuffled) {
 
 void sort_full_log(benchmark::State& state, bool shuffled) {
   const std::string image = log_image(shuffled);
-  const fs::path log = station().dir / "BENCH.log";
+  const fs::path log = station().path() / "BENCH.log";
   for (auto _ : state) {
     state.PauseTiming();
     (void)write_file_atomic(log, image);
     state.ResumeTiming();
-    if (IoError e = sort_log_file(station().dir, "BENCH")) state.SkipWithError(e->c_str());
+    if (IoError e = sort_log_file(station().path(), "BENCH")) state.SkipWithError(e->c_str());
   }
   state.SetItemsProcessed(state.iterations() * kMaxQsos);
 }

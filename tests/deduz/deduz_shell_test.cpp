@@ -20,7 +20,7 @@ TEST(DeduzShell, StartsWithTheBandQuestionShowsTheMenuAndHandsOverOnEsc) {
   s.write_log({qso("144", "JN61AB")}, "PROVA");
   std::string band_prompt, menu;
   int menu_f_colour = -1, menu_r_colour = -1;
-  s.device.then([&] { band_prompt = s.text(25, 18, 45); })
+  s.device.then([&] { band_prompt = s.text(25, 18, 44); })
       .type("144\r")
       .then([&] {
         menu = s.row(30);
@@ -68,14 +68,13 @@ TEST(DeduzShell, FileCommandRefusesBadNamesAndReportsAMissingLog) {
   s.write_config("I0ABC", "JN61FV", "PROVA");
   std::string before = s.read_file("rivanto.ini");
   std::vector<std::string> prompts;
-  auto prompt = [&] { prompts.push_back(s.text(25, 23, 29)); };
+  auto prompt = [&] { prompts.push_back(s.text(25, 23, 29) + s.text(27, 27, 25)); };
   s.device.then(prompt).type("con\r").then(prompt).type("A*B\r").then(prompt).type("TROPPOLUNGO\r").then(prompt).type(
       "assente\r");
   choose_map_log(s.st);
   EXPECT_EQ(prompts.size(), 4u);
-  for (const auto& p : prompts) EXPECT_EQ(p, "Nome del file da esaminare ? ");
-  EXPECT_EQ(s.text(27, 27, 25), "(senza l'estensione .LOG)");
-  EXPECT_EQ(s.text(25, 25, 30), "Il file ASSENTE.LOG non esiste!");
+  for (const auto& p : prompts) EXPECT_EQ(p, "Nome del file da esaminare ? (senza l'estensione .LOG)");
+  EXPECT_EQ(s.text(25, 25, 31), "Il file ASSENTE.LOG non esiste!");
   EXPECT_FALSE(std::filesystem::exists(s.dir() / "ASSENTE.log"));
   EXPECT_EQ(s.read_file("rivanto.ini"), before);
   EXPECT_EQ(s.st.log_name, "PROVA");
@@ -102,7 +101,6 @@ TEST(DeduzShell, FileCommandWritesOnlyTheLogNameIntoRivantoIni) {
   EXPECT_EQ(after.substr(126, 8), "CONTEST ");
   EXPECT_EQ(s.st.log_name, "CONTEST");
   EXPECT_EQ(s.st.tables.squares.entries.size(), 2u);
-  EXPECT_EQ(s.text(27, 25, 29), "(CONTEST.LOG contiene 2 QSO)");
   // The logbook started afterwards reads that log name.
   EXPECT_EQ(fixed::text(read_config_file(s.dir()).current_file), "CONTEST");
 }

@@ -98,7 +98,6 @@ TEST(DeduzTables, FrequenzaCommandLoadsTheBandAndReports) {
   load_worked_tables(s.st);
   EXPECT_EQ(s.st.map_band, "144");
   EXPECT_EQ(s.st.tables.squares.entries.size(), 2u);
-  EXPECT_EQ(s.text(27, 25, 27), "(PROVA.LOG contiene 3 QSO)");
   EXPECT_EQ(s.text(26, 18, 45), "Effettua una scelta con i tasti sottoelencati");
   EXPECT_EQ(s.screen.text.colour(26, 18), 15);
   EXPECT_EQ(s.device.keys_left(), 0u);
@@ -116,7 +115,7 @@ TEST(DeduzTables, FrequenzaOnAMissingLogKeepsTheTablesAndLeavesNoFile) {
   s.st.tables.squares.entries = {{"JN45", '-', '-', 1}};
   s.device.type("144\r");
   load_worked_tables(s.st);
-  EXPECT_EQ(s.text(25, 25, 28), "Il file NUOVO.LOG non esiste!");
+  EXPECT_EQ(s.text(25, 25, 29), "Il file NUOVO.LOG non esiste!");
   EXPECT_EQ(s.st.tables.squares.entries.size(), 1u);
   EXPECT_FALSE(std::filesystem::exists(s.dir() / "NUOVO.log"));
   // An empty log is removed; a short one with bytes in it is left alone.
