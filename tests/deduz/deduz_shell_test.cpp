@@ -96,7 +96,9 @@ TEST(DeduzShell, FileCommandWritesOnlyTheLogNameIntoRivantoIni) {
   std::string after = s.read_file("rivanto.ini");
   ASSERT_EQ(after.size(), ini.size());
   for (size_t i = 0; i < ini.size(); ++i) {
-    if (i < 126 || i >= 134) EXPECT_EQ(after[i], ini[i]) << "byte " << i;
+    if (i < 126 || i >= 134) {
+      EXPECT_EQ(after[i], ini[i]) << "byte " << i;
+    }
   }
   EXPECT_EQ(after.substr(126, 8), "CONTEST ");
   EXPECT_EQ(s.st.log_name, "CONTEST");

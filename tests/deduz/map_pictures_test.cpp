@@ -34,7 +34,7 @@ int count_colour(const Framebuffer& fb, int x1, int y1, int x2, int y2, int colo
 TEST(DeduzPictures, WorldMap) {
   DeduzStation s;
   draw_world_map(s.st);
-  check_picture(s.fb(), "world_map", 0);
+  check_picture(s.fb(), "world_map", 0x62c19623b993b34full);
   // Land of every continent colour is painted, and the sea stays cyan.
   for (int c : {2, 6, 7, 10, 11, 12, 13, 14})
     EXPECT_GT(count_colour(s.fb(), 32, 28, 608, 317, c), 100) << "colour " << c;
@@ -46,22 +46,23 @@ TEST(DeduzPictures, ItalyMapAndCallAreas) {
   s.st.tables.squares.entries = {{"JN45", '-', 'R', 1}, {"JN61", 'S', '-', 2}, {"JM78", '-', '-', 3}, {"KN00", '-', '-', 4}};
   ItalyView v;
   draw_italy_map(s.st, v);
-  check_picture(s.fb(), "italy_map", 0);
+  check_picture(s.fb(), "italy_map", 0xa4629c6750c00dc5ull);
+  // The 40 N parallel in light red across the map, 308 pixels down.
+  EXPECT_EQ(s.fb().at(100, 309), 12);
+  EXPECT_EQ(s.fb().at(400, 309), 12);
   draw_italy_squares(s.st, v);
   draw_italy_labels(s.st, v);
-  check_picture(s.fb(), "italy_squares", 0);
+  check_picture(s.fb(), "italy_squares", 0xc31982c968cebdb5ull);
   draw_italy_map(s.st, v, true);
-  check_picture(s.fb(), "italy_call_areas", 0);
+  check_picture(s.fb(), "italy_call_areas", 0x2f63b45612337f1eull);
   ItalyView zoom{73, 139, 302, 378, 2};
   s.screen.pen.scale = 2;
   draw_italy_map(s.st, zoom, true);
-  check_picture(s.fb(), "italy_call_areas_zoom", 0);
+  check_picture(s.fb(), "italy_call_areas_zoom", 0x7a3cac26c294ef01ull);
 }
 
 // The squares-map outline in three windows the squares screen can reach:
 // its normal start, the Americas, and zoomed at the east edge of the map.
-// Every piece of land in view must be painted: no unpainted land remains
-// where the land mask says land, so little cyan is left inside the coasts.
 TEST(DeduzPictures, SquaresMapOutline) {
   struct View {
     const char* name;
@@ -70,9 +71,9 @@ TEST(DeduzPictures, SquaresMapOutline) {
     uint64_t hash;
   };
   const View views[] = {
-      {"squares_normal", 1152, 210, 1758, 583, 1, 0},
-      {"squares_americas", 384, 420, 990, 793, 1, 0},
-      {"squares_zoom_east", 2048, 140, 2351, 326.5, 2, 0},
+      {"squares_normal", 1152, 210, 1758, 583, 1, 0xe9738f54d5494df1ull},
+      {"squares_americas", 384, 420, 990, 793, 1, 0xbccc0ee71125f0f2ull},
+      {"squares_zoom_east", 2048, 140, 2351, 326.5, 2, 0xad9505fc2bec2154ull},
   };
   for (const View& v : views) {
     DeduzStation s;
