@@ -42,8 +42,6 @@ void say_missing(DeduzState& st, const std::string& name) {
   put_map_raw(st.ms(), 25, 25, "Il file " + name + ".LOG non esiste!", vga::kBrightWhite);
 }
 
-std::string trim_blanks(const std::string& s) { return fixed::trim(s); }
-
 void draw_main_screen(DeduzState& st) {
   MapScreen& ms = st.ms();
   clear_map_screen(ms);
@@ -80,7 +78,7 @@ void load_worked_tables(DeduzState& st) {
     clear_text_rows(ms, 24);
     std::string prompt = "Frequenza da esaminare nel file " + st.log_name + ".LOG ? ";
     put_map_raw(ms, 25, 18, prompt, vga::kBrightWhite);
-    st.map_band = trim_blanks(read_map_line(ms, 25, 18 + static_cast<int>(prompt.size()), vga::kBrightWhite));
+    st.map_band = fixed::trim(read_map_line(ms, 25, 18 + static_cast<int>(prompt.size()), vga::kBrightWhite));
     if (!st.map_band.empty() && st.map_band.size() <= 3) break;
   }
   clear_text_rows(ms, 24);

@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <vector>
 
@@ -54,6 +56,15 @@ class SdlWindow : public MapDevice {
 
   bool open(std::string* why) {
     if (SDL_Init(SDL_INIT_VIDEO) != 0) return fail(why);
+    // Without a display SDL falls back to drivers that show nothing; a
+    // window nobody can see would wait for keys for ever.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) &&
+        !(asked && *asked)) {
+      if (why) *why = "nessun display disponibile";
+      return false;
+    }
     // The largest whole magnification that fits the display.
     int scale = 1;
     SDL_Rect usable;

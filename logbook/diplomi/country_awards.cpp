@@ -38,12 +38,12 @@ AwardEntry new_entry(int n, const QsoRecord& q, const CountryTable& countries) {
   return e;
 }
 
-// The QSO takes over the entry when the representative rule says so.
-void consider(AwardEntry& e, int n, const QsoRecord& q) {
-  if (!takes_over(e.qsl_sent, e.qsl_rcvd, q.qsl_sent, q.qsl_rcvd)) return;
-  e.qso = n;
-  e.qsl_sent = q.qsl_sent;
-  e.qsl_rcvd = q.qsl_rcvd;
+// The QSO takes over the entry when the representative rule says so. The
+// entry then names the QSO's own country: for WAC another country of the
+// same continent may take over, and its row must not show the callsign
+// beside the name of the country it replaced.
+void consider(AwardEntry& e, int n, const QsoRecord& q, const CountryTable& countries) {
+  if (takes_over(e.qsl_sent, e.qsl_rcvd, q.qsl_sent, q.qsl_rcvd)) e = new_entry(n, q, countries);
 }
 
 // Adds the QSO to list under key, or lets it compete with the entry there.
@@ -54,7 +54,7 @@ void merge(std::vector<AwardEntry>& list, std::unordered_map<Key, size_t>& index
   if (added)
     list.push_back(new_entry(n, q, countries));
   else if (!keep_first)
-    consider(list[it->second], n, q);
+    consider(list[it->second], n, q, countries);
 }
 
 BandCounts count_entries(const std::vector<AwardEntry>& list, const CountryTable& countries) {

@@ -279,6 +279,14 @@ bool ask_destination(AppState& st, std::string* name) {
   }
 }
 
+// The destination is the current log: the same name, or a name whose file
+// is the log's own (a log name in small letters finds the file in capitals).
+bool is_current_log(const AppState& st, const std::string& dest) {
+  if (dest == st.log_name) return true;
+  std::error_code ec;
+  return fs::equivalent(log_path(st.dir, dest), log_path(st.dir, st.log_name), ec);
+}
+
 }  // namespace
 
 void copy_qsos(AppState& st) {
@@ -299,7 +307,7 @@ void copy_qsos(AppState& st) {
     d.text(18, 18, "Nome del file in cui scrivere i QSO ?");
     d.text(20, 29, "(senza l'estensione .LOG)");
     if (!ask_destination(st, &dest)) return;
-    if (dest == st.log_name) {
+    if (is_current_log(st, dest)) {
       beep(st);
       d.clear();
       d.text(18, 18, "Non è possibile copiare un file su se stesso!");

@@ -166,6 +166,24 @@ TEST(DiplomiStanding, WacCountsContinents) {
   EXPECT_EQ(run.unsent_count, 3);
 }
 
+TEST(DiplomiStanding, WacTakeOverNamesTheCountryOfTheNewQso) {
+  const CountryTable countries = small_countries();
+  AwardRun run;
+  run.start(AwardKind::kWac, kNoBand, "MISTO");
+  run.add(1, qso(1), countries);                          // ITALIA, no QSL
+  run.add(2, qso(5, "14", "SSB", '-', 'R'), countries);   // DDR (deleted), confirmed
+  run.add(3, qso(2, "14", "SSB", 'I', 'R'), countries);   // GERMANIA: confirmed does not beat confirmed
+  run.finish(countries);
+  ASSERT_EQ(run.entry_count(), 1);
+  const AwardEntry& e = run.award_entries[0];
+  EXPECT_EQ(e.qso, 2);
+  EXPECT_EQ(e.country, 5);
+  EXPECT_EQ(e.prefix, "Y2  ");
+  EXPECT_EQ(e.continent, "EU");
+  EXPECT_EQ(run.deleted_count, 1);
+  EXPECT_EQ(run.confirmed_count, 1);
+}
+
 TEST(DiplomiStanding, FiveBandListsOnlyTheFiveHfBandsInTheMode) {
   const CountryTable countries = small_countries();
   AwardRun run;

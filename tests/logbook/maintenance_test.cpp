@@ -278,6 +278,22 @@ TEST_F(MaintenanceTest, CopyAsksForAnotherNameUntilOneCanTakeTheQsos) {
   EXPECT_EQ(dir_names(ts.dir()), (std::vector<std::string>{"NUOVO.log", "OLD.log", "PROVA.dx", "PROVA.log"}));
 }
 
+TEST_F(MaintenanceTest, CopyRefusesANameThatReachesTheLogItself) {
+  // The log name of an old configuration in small letters: the file found
+  // for it is the one the typed capitals name.
+  ts.write_log(numbered_log(3));
+  st.log_name = "prova";
+  ASSERT_TRUE(open_log(st));
+  const std::string dx = ts.read_file("PROVA.dx");
+  ts.fields({"1", "3", "PROVA"});
+  keys.then([&] { EXPECT_EQ(ts.text(18, 18, 45), "Non è possibile copiare un file su se stesso!"); });
+  keys.press(key::kEsc).press(key::kEsc);
+  copy_qsos(st);
+  EXPECT_EQ(keys.keys_left(), 0u);
+  EXPECT_EQ(ts.read_log(), numbered_log(3));
+  EXPECT_EQ(ts.read_file("PROVA.dx"), dx);
+}
+
 TEST_F(MaintenanceTest, CopyOfferingNoChangesNothing) {
   ts.write_log(numbered_log(5));
   ts.write_log(numbered_log(2), "DEST");
