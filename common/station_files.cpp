@@ -222,3 +222,15 @@ std::vector<std::filesystem::path> find_log_files(const std::filesystem::path& d
   std::sort(logs.begin(), logs.end());
   return logs;
 }
+
+bool valid_file_name(std::string_view name) {
+  static constexpr std::string_view kReserved[] = {"CLOCK$", "CON",  "AUX",  "NUL",  "PRN",  "COM1",
+                                                   "COM2",   "COM3", "COM4", "LPT1", "LPT2", "LPT3"};
+  static constexpr std::string_view kAllowed = "_^$~!#%&-{}()@'`";
+  for (auto r : kReserved)
+    if (name == r) return false;
+  for (char c : name)
+    if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || kAllowed.find(c) != std::string_view::npos))
+      return false;
+  return true;
+}

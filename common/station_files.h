@@ -22,6 +22,12 @@ using IoError = std::optional<std::string>;
 // name order; otherwise dir/name (the name a new file gets).
 std::filesystem::path station_file(const std::filesystem::path& dir, std::string_view name);
 
+// The rule for log names typed by the user: no DOS device name (CON, LPT1
+// ...) and only capitals, digits and the signs DOS allows ("." and "/"
+// never, so a name cannot leave the station directory). Empty passes: the
+// callers refuse it first.
+bool valid_file_name(std::string_view name);
+
 // The .log files of dir (extension in any letter case, regular files only),
 // in name order.
 std::vector<std::filesystem::path> find_log_files(const std::filesystem::path& dir);

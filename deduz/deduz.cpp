@@ -10,20 +10,8 @@
 namespace {
 constexpr int kConfigBytesRead = 183;  // the 184th byte of the record is never touched
 
-// The log name rule of the logbook's file names: no DOS device names, only
-// letters, digits and the signs DOS allows.
-bool valid_map_log_name(std::string_view name) {
-  static constexpr std::string_view kReserved[] = {"CLOCK$", "CON",  "AUX",  "NUL",  "PRN",  "COM1",
-                                                   "COM2",   "COM3", "COM4", "LPT1", "LPT2", "LPT3"};
-  static constexpr std::string_view kAllowed = "_^$~!#%&-{}()@'`";
-  if (name.size() > 8) return false;
-  for (auto r : kReserved)
-    if (name == r) return false;
-  for (char c : name)
-    if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || kAllowed.find(c) != std::string_view::npos))
-      return false;
-  return true;
-}
+// The logbook's rule for log names, at most 8 characters.
+bool valid_map_log_name(std::string_view name) { return name.size() <= 8 && valid_file_name(name); }
 
 // QSOs of a log; a log that is there but empty is removed (it holds
 // nothing, and a failed open must leave no file behind). A short file with

@@ -5,6 +5,8 @@
 #pragma once
 #include <string>
 
+#include "deduz/worked_tables.h"
+
 struct DeduzState;
 struct MapScreen;
 
@@ -43,6 +45,11 @@ void draw_squares_background(DeduzState& st, const SquaresView& view);
 // square in its QSL colour, then the counters (rows 24 to 28).
 void draw_worked_squares(DeduzState& st, const SquaresView& view);
 void show_square_counters(DeduzState& st);
+// A counter block from (row, col): the heading with the number of entries,
+// a dashed line and the three QSL lines, the numbers right-aligned in width
+// places from col + 24.
+void show_qsl_counters(MapScreen& ms, int row, int col, const char* heading, const char* dashes,
+                       const WorkedCounts& c, int width);
 // Digit labels of every square of the view; field letters of every field.
 void draw_square_labels(DeduzState& st, const SquaresView& view);
 void draw_field_labels(DeduzState& st);
@@ -51,6 +58,9 @@ void draw_field_labels(DeduzState& st);
 // lines a page (space bar for the next), closed by the " Fine elenco " line.
 enum class WorkedList { Squares, Fields };
 void show_worked_list(DeduzState& st, WorkedList which);
+// Blanks the text cells of rows 2 to 22 that the list left over the map,
+// before the map is drawn again there.
+void clear_list_rows(MapScreen& ms);
 
 // "Frequenza 144 MHz" and "File PROVA.LOG" as the counters show them.
 std::string band_text(const DeduzState& st);

@@ -417,15 +417,7 @@ void show_help(AppState& st, int topic, HelpMode mode) {
 // --- Misc -------------------------------------------------------------------
 
 bool check_file_name(AppState& st, std::string_view name, FieldSettings* field) {
-  static constexpr std::string_view kReserved[] = {"CLOCK$", "CON",  "AUX",  "NUL",  "PRN",  "COM1",
-                                                   "COM2",   "COM3", "COM4", "LPT1", "LPT2", "LPT3"};
-  static constexpr std::string_view kAllowed = "_^$~!#%&-{}()@'`";
-  bool ok = !name.empty();
-  for (auto r : kReserved)
-    if (name == r) ok = false;
-  for (char c : name)
-    if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || kAllowed.find(c) != std::string_view::npos))
-      ok = false;
+  const bool ok = !name.empty() && valid_file_name(name);
   if (!ok) {
     beep(st);
     if (field) field->initial.clear();
