@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <iostream>
 #include <string>
 #include <vector>
 
@@ -635,44 +634,4 @@ TEST_F(RicerchePrintTest, LabelLineGivenUpIsNotMarked) {
   EXPECT_EQ(printer.data.find("03.07.25"), std::string::npos);
 }
 
-
-TEST_F(RicerchePrintTest, ProbeSquares1001) {
-  std::vector<QsoRecord> log;
-  for (int n = 0; n < 1001; ++n) {
-    std::string sq;
-    sq += static_cast<char>('A' + n / 100 % 18);
-    sq += static_cast<char>('A' + n / 1000);
-    sq += static_cast<char>('0' + n / 10 % 10);
-    sq += static_cast<char>('0' + n % 10);
-    log.push_back(make_qso("22.12.26", "1030", "144", "SSB", "IK0AB", "59", "59", sq + "AA"));
-  }
-  ts.write_log(log);
-  keys.press('U').press('S').press('C').press('R').press('N').press(key::kEnter);
-  keys.then([this] { EXPECT_EQ(ts.text(12, 28, 26), "Inserisci un nuovo foglio."); }).press(key::kEnter);
-  keys.then([this] { EXPECT_EQ(ts.text(12, 28, 26), "Inserisci un nuovo foglio."); }).press(key::kEnter);
-  keys.then([this] { expect_at(20, 4, "Squares collegati  n. 1001 "); });
-  run();
-  const std::string& out = ts.printer.data;
-  size_t ff = 0;
-  for (char c : out) ff += c == '\f';
-  EXPECT_EQ(ff, 3u);
-  EXPECT_EQ(out.back(), '\f');
-}
-
-TEST_F(RicerchePrintTest, ProbeBestDxPrint) {
-  keys.type("R\r");
-  print_on_paper();
-  run();
-  std::cout << ts.printer.data;
-}
-
-TEST_F(RicerchePrintTest, ProbeMultiLabelAbort) {
-  FailingPrinter printer(2);  // callsign line
-  st.io.printer = &printer;
-  keys.type("Nk0abc\rS").press('E').press('S').type("7\r1\r\r").press('S').press(key::kEnter);
-  keys.press(key::kEsc);
-  run();
-  std::cout << "[" << printer.data << "]" << std::endl;
-  EXPECT_EQ(ts.read_log(), fixture());
-}
 }  // namespace
