@@ -6,7 +6,7 @@
 #include "logbook/core/qso_table.h"
 #include "logbook/core/report.h"
 #include "logbook/core/ui.h"
-#include "logbook/leggi/number_field.h"
+#include "logbook/core/number_field.h"
 
 namespace {
 constexpr int kTop = 10, kLeft = 22, kBottom = 16, kRight = 59;

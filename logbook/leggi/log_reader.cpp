@@ -15,7 +15,7 @@
 #include "logbook/core/rivanto.h"
 #include "logbook/core/ui.h"
 #include "logbook/leggi/logbook_print.h"
-#include "logbook/leggi/number_field.h"
+#include "logbook/core/number_field.h"
 
 namespace {
 constexpr int kPageRows = 20;  // table rows 4-23

@@ -6,7 +6,7 @@
 #include "common/log_file.h"
 #include "logbook/core/rivanto.h"
 #include "logbook/core/ui.h"
-#include "logbook/leggi/number_field.h"
+#include "logbook/core/number_field.h"
 
 namespace {
 constexpr int kLinesPerPage = 40;

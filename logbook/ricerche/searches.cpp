@@ -17,7 +17,7 @@
 #include "logbook/core/rivanto.h"
 #include "logbook/core/tables.h"
 #include "logbook/core/ui.h"
-#include "logbook/leggi/number_field.h"
+#include "logbook/core/number_field.h"
 #include "logbook/ricerche/search_print.h"
 #include "logbook/ricerche/search_run.h"
 

@@ -13,7 +13,7 @@
 #include "logbook/core/rivanto.h"
 #include "logbook/core/tables.h"
 #include "logbook/core/ui.h"
-#include "logbook/leggi/number_field.h"
+#include "logbook/core/number_field.h"
 
 namespace fs = std::filesystem;
 

@@ -459,6 +459,36 @@ TEST(PacketTerminal, LinkStaysUpInTheBackgroundWithItsAlertAndEndsAtExit) {
   EXPECT_FALSE(b.ts.exists("$buffer$.tmp"));
 }
 
+TEST(PacketTerminal, NextVisitAfterTheExitDialogsDisconnectStartsANewRun) {
+  Bench b;
+  b.keys().press(key::kTab).press(key::kF3).press(key::kF5);
+  b.from_tnc("*** CONNECTED to IK2ABC\r");
+  b.keys().press(key::kTab);
+  b.run();
+  // "S" to "Vuoi disconnettere (S/N)?" without stop.tnc, then ESC at the
+  // backup question: back in the menu with the port still open.
+  b.st.packet.disconnect();
+  b.st.packet.connected = false;
+  EXPECT_EQ(b.tnc.heard("\x03" "D\r"), kOpening + "\x03" "CONV\r" "\x03" "D\r");
+  // Meanwhile the configuration moves COM1 to another device.
+  FakeTnc other;
+  b.st.io.settings.com1 = other.path();
+
+  b.keys().press(key::kTab).then([&] {
+    EXPECT_EQ(b.ts.printer.jobs_ended, 1);  // the old run's print job is over
+    EXPECT_EQ(b.ts.text(24, 45, 2), "NO");
+  });
+  b.from_tnc("late\r");  // to the old device: nobody reads it now
+  b.keys().press(key::kF3);
+  b.keys().then([&] { other.say("new\r"); }).pause(0).pause(0);
+  b.keys().press(key::kEsc);
+  b.run();
+  EXPECT_EQ(other.heard(kOpening), kOpening);
+  EXPECT_EQ(b.ts.read_file("26-12-22.txt"), "*** CONNECTED to IK2ABC\r\nnew\r\n");
+  EXPECT_EQ(b.ts.printer.data, "*** CONNECTED to IK2ABC\r\n");
+  EXPECT_EQ(b.ts.printer.jobs_ended, 1);
+}
+
 // --- Spots ------------------------------------------------------------------------------
 
 PrefixEntry prefix(const std::string& text, int country) {

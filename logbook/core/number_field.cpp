@@ -1,4 +1,4 @@
-#include "logbook/leggi/number_field.h"
+#include "logbook/core/number_field.h"
 
 bool ask_number(AppState& st, int row, int col, int length, int lowest, int highest, int* value) {
   FieldSettings f;
