@@ -260,9 +260,9 @@ void PacketSession::open_packet_terminal() {
   buffer_line_.clear();
   wrapped_ = input_line.size() >= kSendPiece;
   last_spot.clear();
-  // The exit dialog's disconnect leaves the port open without a link: that
-  // run is over, so its capture file and print job end here and the port is
-  // opened again with the current configuration.
+  // A disconnect from the exit or DEROV dialog leaves the port open without
+  // a link: that run is over, so its capture file and print job end here and
+  // the port is opened again with the current configuration.
   if (port_ && !pk().connected) end_run();
   if (!port_ && !open_port()) {
     abort_visit();
