@@ -20,12 +20,7 @@ constexpr int kCtsPollMs = 10;  // modem lines give no event to wait on
 class TermiosLine : public SerialLine {
  public:
   TermiosLine(int fd, int write_wait_ms) : fd_(fd), wait_ms_(write_wait_ms) {}
-  // Output still queued behind a low CTS is dropped, so closing never waits
-  // for the kernel's closing delay.
-  ~TermiosLine() override {
-    ::tcflush(fd_, TCOFLUSH);
-    ::close(fd_);
-  }
+  ~TermiosLine() override { ::close(fd_); }
   TermiosLine(const TermiosLine&) = delete;
   TermiosLine& operator=(const TermiosLine&) = delete;
 
