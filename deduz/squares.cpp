@@ -25,7 +25,7 @@ void draw_red_frame(MapScreen& ms) {
 std::string list_line(const std::optional<QsoRecord>& rec, WorkedList which, char sent, char rcvd) {
   if (!rec) {
     // The log changed since the tables were loaded: only the QSL state is known.
-    return std::string(68, ' ') + sent + ' ' + rcvd;
+    return std::string(69, ' ') + sent + ' ' + rcvd;
   }
   const QsoRecord& q = *rec;
   std::string place = which == WorkedList::Squares ? fixed::raw(q.locator).substr(0, 4) + "   "

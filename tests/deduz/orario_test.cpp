@@ -16,7 +16,7 @@ int zone_east(int i) { return i == 24 ? 608 : 44 + 24 * i; }
 
 TEST(DeduzTimeZones, LabelsOfTheZones) {
   EXPECT_EQ(time_zone_top_label(0), "-12");
-  EXPECT_EQ(time_zone_top_label(2), "-1O");  // the letter O, as on the original map
+  EXPECT_EQ(time_zone_top_label(2), "-1O");  // the zero drawn as the letter O
   EXPECT_EQ(time_zone_top_label(11), "-1");
   EXPECT_EQ(time_zone_top_label(12), "0");
   EXPECT_EQ(time_zone_top_label(22), "+10");
@@ -45,7 +45,7 @@ TEST(DeduzTimeZones, MapPictureZonesPaintedAndEscOnly) {
   EXPECT_EQ(s.screen.text.colour(30, 41), 3);
 
   const Framebuffer& fb = s.fb();
-  const uint64_t expected = 0x0ull;
+  const uint64_t expected = 0xb8fd8e9edacaa31full;
   if (fb.hash() != expected)
     ADD_FAILURE() << "time zones: hash 0x" << std::hex << fb.hash() << " instead of 0x" << expected << "; picture in "
                   << save_snapshot(fb, "time_zones");
