@@ -276,18 +276,12 @@ void PrefixEditor::draw_screen() {
   put(st_, 5, 36, "F2", kLightCyan, kBlue);
   draw_arrow();
 
-  st_.colour = st_.palette.menu_text();
-  put(st_, 24, 1, " ");
-  int col = menu_entry(st_, 24, 2, "F1", "Help         ");
-  col = menu_entry(st_, 24, col, "N", "uovoPrefisso         ");
-  col = menu_entry(st_, 24, col, "C", "orreggiPrefisso         C");
-  menu_entry(st_, 24, col, "a", "ncellaPrefisso ");
-  st_.colour = st_.palette.menu_text();
-  put(st_, 25, 1, " ");
-  col = menu_entry(st_, 25, 2, "R", "iordino       N");
-  col = menu_entry(st_, 25, col, "u", "ovoPaese            C");
-  col = menu_entry(st_, 25, col, "o", "rreggiPaese            ");
-  menu_entry(st_, 25, col, "ESC", "i             ");
+  ::draw_menu_bar(st_, 24,
+                  {{"F1", "Help         "}, {"N", "uovoPrefisso         "}, {"C", "orreggiPrefisso         C"},
+                   {"a", "ncellaPrefisso "}});
+  ::draw_menu_bar(st_, 25,
+                  {{"R", "iordino       N"}, {"u", "ovoPaese            C"}, {"o", "rreggiPaese            "},
+                   {"ESC", "i             "}});
 }
 
 void PrefixEditor::draw_arrow() {

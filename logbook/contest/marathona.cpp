@@ -33,16 +33,14 @@ class Marathona : public ContestScreen {
 
  private:
   void draw_menu_bar() override {
-    st_.colour = st_.palette.menu_text();
-    put(st_, 25, 1, " ");
-    int col = menu_entry(st_, 25, 2, "F1", "Help  ");
-    col = menu_entry(st_, 25, col, "C", "orreggi  ");
-    col = menu_entry(st_, 25, col, "M", "ARATHONA  ");
-    col = menu_entry(st_, 25, col, "Q", "RB/Punti/QSL  ");
-    col = menu_entry(st_, 25, col, "F", "requenza  ");
-    col = menu_entry(st_, 25, col, "E", "tichette  ");
-    col = menu_entry(st_, 25, col, "S", "tampa  ");
-    menu_entry(st_, 25, col, "ESC", "i ");
+    ::draw_menu_bar(st_, 25, {{"F1", "Help  "},
+                              {"C", "orreggi  "},
+                              {"M", "ARATHONA  "},
+                              {"Q", "RB/Punti/QSL  "},
+                              {"F", "requenza  "},
+                              {"E", "tichette  "},
+                              {"S", "tampa  "},
+                              {"ESC", "i "}});
   }
   int column_mode() const override { return column_mode_; }
   ContestList& list() override { return run_; }

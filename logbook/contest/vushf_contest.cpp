@@ -35,16 +35,14 @@ class VushfContest : public ContestScreen {
 
  private:
   void draw_menu_bar() override {
-    st_.colour = st_.palette.menu_text();
-    put(st_, 25, 1, " ");
-    int col = menu_entry(st_, 25, 2, "F1", "Help   ");
-    col = menu_entry(st_, 25, col, "C", "orreggi   C");
-    col = menu_entry(st_, 25, col, "o", "ntest   ");
-    col = menu_entry(st_, 25, col, "Q", "RB/QSL   ");
-    col = menu_entry(st_, 25, col, "F", "requenza   ");
-    col = menu_entry(st_, 25, col, "E", "tichette    ");
-    col = menu_entry(st_, 25, col, "S", "tampa   ");
-    menu_entry(st_, 25, col, "ESC", "i ");
+    ::draw_menu_bar(st_, 25, {{"F1", "Help   "},
+                              {"C", "orreggi   C"},
+                              {"o", "ntest   "},
+                              {"Q", "RB/QSL   "},
+                              {"F", "requenza   "},
+                              {"E", "tichette    "},
+                              {"S", "tampa   "},
+                              {"ESC", "i "}});
   }
   int column_mode() const override { return distance_mode_ ? kColumnQrb : kColumnQsl; }
   ContestList& list() override { return run_; }

@@ -112,24 +112,12 @@ void draw_main_screen(AppState& st) {
 
 void draw_main_menu_bar(AppState& st) {
   put(st, 23, 1, frame_line("╚", "═", "╝"), kYellow, kBlue);
-  st.colour = st.palette.menu_text();
-  put(st, 24, 1, " ");
-  int c = menu_entry(st, 24, 2, "F1", "Help     ");
-  c = menu_entry(st, 24, c, "L", "eggi    ");
-  c = menu_entry(st, 24, c, "S", "crivi        ");
-  c = menu_entry(st, 24, c, "R", "icerche     ");
-  c = menu_entry(st, 24, c, "D", "iplomi     ");
-  c = menu_entry(st, 24, c, "C", "ontest     ");
-  menu_entry(st, 24, c, "U", "tility ");
-  st.colour = st.palette.menu_text();
-  put(st, 25, 1, " ");
-  c = menu_entry(st, 25, 2, "M", "ondo      ");
-  c = menu_entry(st, 25, c, "F", "ile     ");
-  c = menu_entry(st, 25, c, "E", "lencoFiles   Co");
-  c = menu_entry(st, 25, c, "n", "figura    D");
-  c = menu_entry(st, 25, c, "O", "S         ");
-  c = menu_entry(st, 25, c, "TAB", "Packet   ");
-  menu_entry(st, 25, c, "ESC", "i    ");
+  draw_menu_bar(st, 24,
+                {{"F1", "Help     "}, {"L", "eggi    "}, {"S", "crivi        "}, {"R", "icerche     "},
+                 {"D", "iplomi     "}, {"C", "ontest     "}, {"U", "tility "}});
+  draw_menu_bar(st, 25,
+                {{"M", "ondo      "}, {"F", "ile     "}, {"E", "lencoFiles   Co"}, {"n", "figura    D"},
+                 {"O", "S         "}, {"TAB", "Packet   "}, {"ESC", "i    "}});
 }
 
 void startup(AppState& st) {

@@ -309,6 +309,19 @@ int menu_entry(AppState& st, int row, int col, std::string_view key_label, std::
   return col + static_cast<int>(cp437::from_utf8(text).size());
 }
 
+namespace {
+template <typename Items>
+void menu_bar_row(AppState& st, int row, const Items& items) {
+  st.colour = st.palette.menu_text();
+  put(st, row, 1, " ");
+  int col = 2;
+  for (const MenuItem& m : items) col = menu_entry(st, row, col, m.key, m.text);
+}
+}  // namespace
+
+void draw_menu_bar(AppState& st, int row, std::initializer_list<MenuItem> items) { menu_bar_row(st, row, items); }
+void draw_menu_bar(AppState& st, int row, const std::vector<MenuItem>& items) { menu_bar_row(st, row, items); }
+
 void show_entry_menu_bar(AppState& st) {
   st.colour = st.palette.menu_text();
   put(st, 25, 1, " ");

@@ -4,9 +4,11 @@
 // the file-name check, screen stores and the printer-not-ready dialog.
 // Rows and columns count from 1; texts are UTF-8 and shown as CP437.
 #pragma once
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "logbook/core/app_state.h"
 
@@ -93,6 +95,13 @@ YesNo ask_yes_no(AppState& st);
 // after it.
 int menu_entry(AppState& st, int row, int col, std::string_view key_label, std::string_view text);
 void show_entry_menu_bar(AppState& st);
+// A MenuBar row: a blank at column 1, then the entries from column 2.
+struct MenuItem {
+  std::string_view key;
+  std::string_view text;
+};
+void draw_menu_bar(AppState& st, int row, std::initializer_list<MenuItem> items);
+void draw_menu_bar(AppState& st, int row, const std::vector<MenuItem>& items);
 
 // --- Help -----------------------------------------------------------------------
 enum class HelpMode { kFullScreen = 1, kWindow = 2 };

@@ -93,13 +93,6 @@ void show_qso_part(AppState& st, int row, int n, const QsoRecord& q) {
   put_raw(st, row, 41, std::string{q.qsl_sent, ' ', q.qsl_rcvd});
 }
 
-void draw_award_menu_bar(AppState& st, int row, const std::vector<MenuItem>& items) {
-  st.colour = st.palette.menu_text();
-  put(st, row, 1, " ");
-  int col = 2;
-  for (const MenuItem& m : items) col = menu_entry(st, row, col, m.key, m.text);
-}
-
 int award_key(AppState& st) {
   int k = wait_key(st);
   st.console().flush_keys();

@@ -60,12 +60,6 @@ void show_qso_part(AppState& st, int row, int n, const QsoRecord& q);
 // CP437 bytes at (row, col) in palette colours fg on bg.
 void put_cp437(AppState& st, int row, int col, std::string_view bytes, int fg, int bg);
 
-struct MenuItem {
-  const char* key;
-  const char* text;
-};
-// A MenuBar row: a plain blank, then each hot key and its text.
-void draw_award_menu_bar(AppState& st, int row, const std::vector<MenuItem>& items);
 
 // A key of the award screens, upper-cased; keys typed after it are dropped.
 int award_key(AppState& st);

@@ -233,14 +233,14 @@ void CountryAwardScreen::run() {
 }
 
 void CountryAwardScreen::draw_screen() {
-  draw_award_menu_bar(st_, 24,
+  ::draw_menu_bar(st_, 24,
                       {{"F1", "Help         "},
                        {"C", "orreggi         "},
                        {"D", "XCC         "},
                        {"5", "BDXCC         "},
                        {"W", "AC         "},
                        {"N", "ewOne "}});
-  draw_award_menu_bar(st_, 25,
+  ::draw_menu_bar(st_, 25,
                       {{"R", "iordina       "},
                        {"F", "requenza        "},
                        {"E", "tichette    "},

@@ -193,7 +193,7 @@ void RegionAwardScreen::run() {
 }
 
 void RegionAwardScreen::draw_screen() {
-  draw_award_menu_bar(st_, 25, t_.menu);
+  ::draw_menu_bar(st_, 25, t_.menu);
   draw_award_table(st_, t_.table);
 }
 

@@ -81,16 +81,14 @@ void LogReader::run() {
 }
 
 void LogReader::draw_menu_bar() {
-  st_.colour = st_.palette.menu_text();
-  put(st_, 25, 1, " ");
-  int col = menu_entry(st_, 25, 2, "F1", "Help   ");
-  col = menu_entry(st_, 25, col, "C", "orreggi   ");
-  col = menu_entry(st_, 25, col, "A", "ggiornaQSL    ");
-  col = menu_entry(st_, 25, col, "Q", "RB/QSL   Sa");
-  col = menu_entry(st_, 25, col, "l", "to   ");
-  col = menu_entry(st_, 25, col, "E", "tichette   ");
-  col = menu_entry(st_, 25, col, "S", "tampa   ");
-  menu_entry(st_, 25, col, "ESC", "i ");
+  ::draw_menu_bar(st_, 25, {{"F1", "Help   "},
+                            {"C", "orreggi   "},
+                            {"A", "ggiornaQSL    "},
+                            {"Q", "RB/QSL   Sa"},
+                            {"l", "to   "},
+                            {"E", "tichette   "},
+                            {"S", "tampa   "},
+                            {"ESC", "i "}});
 }
 
 void LogReader::draw_screen() {
