@@ -50,6 +50,8 @@ void draw_vector(Framebuffer& fb, DrawPen& pen, std::string_view commands) {
   while (!r.done()) {
     char c = static_cast<char>(cp437::upcase(static_cast<unsigned char>(r.s[r.i++])));
     int dx = 0, dy = 0;
+    // Separators do not end a "B" prefix: "b r2" is a blind move.
+    if (c == ' ' || c == ';') continue;
     if (c == 'B') {
       blind = true;
       continue;

@@ -36,6 +36,7 @@ TEST(DeduzVector, MovesDrawAndEndWhereTheyShould) {
       {"R3", 3, 0, 4},        {"u", 0, -1, 2},          {"D2L2", -2, 2, 5},     {"E3", 3, -3, 4},
       {"f2g2", 0, 4, 5},      {"h1", -1, -1, 2},        {"BR5", 5, 0, 0},       {"br2 r2", 4, 0, 3},
       {"r2;u2 ;l2", 0, -2, 7}, {"R4D4L4U4", 0, 0, 16},  {"bu2bd2", 0, 0, 0},    {"x r1", 1, 0, 2},
+      {"b r2", 2, 0, 0},      {"B;d1 r1", 1, 1, 2},
   };
   for (const Case& c : cases) {
     Drawn d = run(c.s);
