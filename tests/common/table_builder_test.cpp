@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 
@@ -207,18 +208,35 @@ TEST_F(TableBuilderTest, RegionSourcesOfTheRepository) {
   EXPECT_TRUE(t.warnings.empty());
   EXPECT_EQ(fs::file_size(dir_ / "province.dat"), 107u * 32);
 
-  // Every province carries the call area of its region.
-  const std::map<std::string, std::string> area = {
-      {"Lazio", "I0"},       {"Umbria", "I0"},        {"Piemonte", "I1"},       {"Liguria", "I1"},
-      {"Valle d'Aosta", "IX1"}, {"Lombardia", "I2"},  {"Veneto", "I3"},         {"Trentino A.A.", "IN3"},
-      {"Friuli V.G.", "IV3"}, {"Emilia-Romagna", "I4"}, {"Toscana", "I5"},      {"Marche", "I6"},
-      {"Abruzzo", "I6"},     {"Puglia", "I7"},        {"Basilicata", "I7"},     {"Molise", "I8"},
-      {"Campania", "I8"},    {"Calabria", "I8"},      {"Sicilia", "IT9"},       {"Sardegna", "IS0"}};
+  // Every province carries the call area of its region, and every region has
+  // all of its provinces (the 107 in use since 2017).
+  struct Area {
+    const char* prefix;
+    int provinces;
+  };
+  const std::map<std::string, Area> area = {
+      {"Lazio", {"I0", 5}},         {"Umbria", {"I0", 2}},       {"Piemonte", {"I1", 8}},
+      {"Liguria", {"I1", 4}},       {"Valle d'Aosta", {"IX1", 1}}, {"Lombardia", {"I2", 12}},
+      {"Veneto", {"I3", 7}},        {"Trentino A.A.", {"IN3", 2}}, {"Friuli V.G.", {"IV3", 4}},
+      {"Emilia-Romagna", {"I4", 9}}, {"Toscana", {"I5", 10}},     {"Marche", {"I6", 5}},
+      {"Abruzzo", {"I6", 4}},       {"Puglia", {"I7", 6}},       {"Basilicata", {"I7", 2}},
+      {"Molise", {"I8", 2}},        {"Campania", {"I8", 5}},     {"Calabria", {"I8", 5}},
+      {"Sicilia", {"IT9", 9}},      {"Sardegna", {"IS0", 5}}};
+  std::map<std::string, int> counted;
   for (const Region& r : t.provinces.regions()) {
     auto it = area.find(fixed::rtrim(r.region));
     ASSERT_NE(it, area.end()) << r.region;
-    EXPECT_EQ(fixed::rtrim(r.prefix), it->second) << r.code;
+    EXPECT_EQ(fixed::rtrim(r.prefix), it->second.prefix) << r.code;
+    ++counted[it->first];
   }
+  for (const auto& [region, a] : area) EXPECT_EQ(counted[region], a.provinces) << region;
+
+  // Codes are written in the notes in capitals: a code with anything else
+  // could never be found.
+  for (const RegionTable* table : {&t.provinces, &t.counties, &t.states})
+    for (const Region& r : table->regions())
+      EXPECT_TRUE(std::all_of(r.code.begin(), r.code.end(), [](char c) { return c >= 'A' && c <= 'Z'; }))
+          << r.code;
   const Region& fc = t.provinces.at(t.provinces.find_code("FC"));
   EXPECT_EQ(fixed::rtrim(fc.name), "Forl\x8d-Cesena");  // CP437 i-grave
   EXPECT_EQ(fixed::rtrim(t.counties.at(t.counties.find_code("ROC")).name), "Ross and Cromarty");
@@ -264,6 +282,14 @@ TEST_F(TableBuilderTest, RealCtyDatResolvesCallsigns) {
       {"G3ABC", "G"},      {"GM3ABC", "GM"},  {"DL1ABC", "DL"},  {"UA3ABC", "UA"},   {"UA0ABC", "UA9"},
       {"VE3ABC", "VE"},    {"ZS6ABC", "ZS"},  {"PY2ABC", "PY"},  {"4X1AB", "4X"},    {"3D2CR", "3D2"},
       {"MM0ABC", ""},
+      // Special entities and portable forms, checked against cty.dat.
+      {"KL7ABC", "KL"},    {"AL7AB", "KL"},   {"VP2MAA", "VP2M"}, {"VP2VAA", "VP2V"}, {"3D2AG/P", "3D2"},
+      {"FO5AB", "FO"},     {"VK9XX", "VK9X"}, {"VK9NX", "VK9N"},  {"ZL7AB", "ZL7"},   {"CE0YAA", "CE0Y"},
+      {"CE0ZAA", "CE0Z"},  {"9M2AB", "9M2"},  {"9M6AB", "9M6"},   {"9W6AB", "9M6"},   {"UA2FAB", "UA2"},
+      {"UA9FAB", "UA"},    {"UA9KAB", "UA9"}, {"RI1FJ", "R1FJ"},  {"KH7KAB", "KH7K"}, {"KP4ABC", "KP4"},
+      {"IM0ABC", "IS"},    {"IG9AB", "IG9"},  {"TA1AB", "TA1"},   {"TA2AB", "TA"},    {"4K4AB", "4J"},
+      {"HK0MA", "HK0M"},   {"FT5ZA", "FTZ"},  {"2E0ABC", "G"},    {"MD0ABC", "GD"},   {"SV5/I1ABC", "SV5"},
+      {"HB0/DL1A", "HB0"}, {"I2XYZ/MM", "I"}, {"MM/I2XYZ", ""},   {"GB0SM/MM", "G"},
   };
   for (const auto& c : cases) {
     const int n = find_country(load.prefixes, c.call, "01.06.23", -1);
