@@ -197,3 +197,63 @@ TEST(DeduzCursor, FieldListRowsAndEmptyTables) {
   locator_cursor_screen(s.st);
   EXPECT_EQ(s.device.keys_left(), 0u);
 }
+
+TEST(DeduzCursor, FrequenzaReloadsAndKeepsTheSquare) {
+  DeduzStation s;
+  s.write_config("I0ABC", "JN61FV", "PROVA");
+  QsoRecord hf = qso("G4AAA", "------", "LONDRA");  // 14 MHz: nothing with a locator
+  hf.band_code = {'1', '4', ' '};
+  s.write_log({qso("I0AAA", "JN61AB", "ROMA", 'S'), qso("I0BBB", "JN62CD", "TERNI"), hf}, "PROVA");
+  s.st.log_name = "PROVA";
+  s.st.map_band = "144";
+  WorkedTableBuilder b("144", 2);
+  b.add(1, qso("I0AAA", "JN61AB", "ROMA", 'S'));
+  b.add(2, qso("I0BBB", "JN62CD", "TERNI"));
+  s.st.tables = b.finish();
+  draw_world_map(s.st);
+  s.device.type("JN61\r")
+      .press(key::kUp)
+      .press('F')
+      .type("14\r")
+      .press('Z')  // ends the two-second wait after a band with nothing worked
+      .then([&] {
+        EXPECT_EQ(s.text(23, 1, 16), "Frequenza 14 MHz");
+        EXPECT_EQ(s.text(25, 14, 4), "JN62");  // the square the cursor was on
+        EXPECT_EQ(s.text(25, 30, 51), "───────── Nessun QSO valido in memoria ─────────── ");
+        EXPECT_EQ(fixed::rtrim(s.text(24, 30, 50)), "");
+      })
+      .press('F')
+      .type("144\r")
+      .then([&] {
+        EXPECT_EQ(s.text(25, 14, 4), "JN62");
+        // The display was cleared, so the list of the same field comes again.
+        EXPECT_EQ(s.text(25, 30, 51), "QSO con gli squares: 61 62                         ");
+        EXPECT_EQ(s.text(24, 30, 50), "07.08.26  2105  FM   I0BBB       TERNI         - -");
+      })
+      .press(key::kEsc);
+  locator_cursor_screen(s.st);
+  EXPECT_EQ(s.device.keys_left(), 0u);
+}
+
+TEST(DeduzCursor, AFullFieldListLeavesTheMenuRow) {
+  DeduzStation s;
+  s.write_config("I0ABC", "JN61FV", "PROVA");
+  WorkedTableBuilder b("144", 100);
+  for (int i = 0; i < 100; ++i) {
+    std::string loc = "JN" + std::string(1, static_cast<char>('0' + i / 10)) +
+                      std::string(1, static_cast<char>('0' + i % 10)) + "AA";
+    b.add(i + 1, qso("I0AAA", loc, "------------"));
+  }
+  s.st.tables = b.finish();
+  draw_world_map(s.st);
+  s.device.type("\r")
+      .then([&] {
+        EXPECT_EQ(s.text(25, 30, 51), "QSO con gli squares: 00 01 02 03 04 05 06 07 08 09 ");
+        EXPECT_EQ(s.text(26, 30, 6), "10 11 ");
+        EXPECT_EQ(s.text(29, 30, 51), "61 62 63 64 65 66 67 68 69 70 71 72 73 74 75 76 77 ");
+      })
+      .press(key::kEsc);
+  locator_cursor_screen(s.st);
+  EXPECT_EQ(fixed::rtrim(s.row(30)),
+            "Cancella        N.Field        Locator       Frequenza       ←↕→Muove       ESCi");
+}
