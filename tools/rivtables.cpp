@@ -25,8 +25,10 @@ constexpr const char* kUsage = R"(Usage:
                          countries keep number and record, new ones are appended,
                          vanished ones stay; prefixes with an old country and date
                          keep them. DIR may be the same as --out.
-      --with-exact-calls also write the exact callsigns ("=" aliases) that fit in
-                         10 characters; they match longer callsigns too.
+      --with-exact-calls write all the exact callsigns ("=" aliases) that fit in
+                         10 characters; they match longer callsigns too. Without
+                         it only those of the countries no prefix leads to are
+                         written, from 5 characters up.
       --dxcc-only        leave out the entities marked "*" in cty.dat (WAE
                          countries such as Sicily, Vienna Intl Ctr): their calls
                          then resolve to the DXCC entity.
@@ -99,11 +101,16 @@ int run_countries(const Args& a) {
             << r.countries_kept << " kept, " << r.countries_vanished << " no longer in cty.dat, left in place)\n"
             << "  \"*\" entities: " << r.starred_included << " included, " << r.starred_left_out << " left out\n"
             << "prefissi.dat: " << r.prefixes << " prefixes (" << r.prefixes_redundant
-            << " redundant dropped, " << r.exact_calls_skipped << " exact callsigns left out";
+            << " redundant dropped, " << r.exact_calls_taken << " exact callsigns taken, "
+            << r.exact_calls_skipped << " left out";
   if (import_dir)
     std::cout << ", " << r.dated_kept << " dated entries kept, " << r.previous_prefixes_dropped
               << " previous prefixes no longer present";
   std::cout << ")\n";
+  PrefixTable loaded;
+  for (const PrefixEntry& e : b.prefixes) loaded.add(e);
+  std::cout << "  overflow slots used: " << loaded.overflow_used() << " of "
+            << PrefixTable::kNominalSlots - PrefixTable::kHomeSlots << "\n";
   if (!r.countries_without_prefix.empty()) {
     std::cout << "  " << r.countries_without_prefix.size() << " countries have no prefix (exact callsigns only):";
     for (size_t i = 0; i < r.countries_without_prefix.size(); ++i)

@@ -81,13 +81,15 @@ TEST_F(TableBuilderTest, FreshTablesNumberedInPrimaryOrderWithoutRedundancy) {
     EXPECT_EQ(b.countries[i].country_number, static_cast<int>(i) + 1);
     EXPECT_EQ(b.countries[i].status, 'V');
   }
-  EXPECT_EQ(fixed::raw(b.countries[0].country_name), "Sov Mil Order of Mal");
+  EXPECT_EQ(fixed::raw(b.countries[0].country_name), "S.M.O.M.            ");
   EXPECT_EQ(fixed::raw(b.countries[1].continent), "OC");
 
-  // IK, IQ1, IK0 under I and IS0A under IS0 give nothing new.
-  EXPECT_EQ(texts(b.prefixes), (std::vector<std::string>{"1A", "3D2", "I", "IM0", "IS0", "IT9", "IW9"}));
+  // IK, IQ1, IK0 under I and IS0A under IS0 give nothing new. Conway Reef has
+  // no prefix: its exact calls of 5 to 10 characters stand in for one.
+  EXPECT_EQ(texts(b.prefixes), (std::vector<std::string>{"1A", "3D2", "3D2CR", "I", "IM0", "IS0", "IT9", "IW9"}));
   EXPECT_EQ(b.report.prefixes_redundant, 4);
-  EXPECT_EQ(b.report.exact_calls_skipped, 5);
+  EXPECT_EQ(b.report.exact_calls_skipped, 4);
+  EXPECT_TRUE(b.report.countries_without_prefix.empty());
   EXPECT_EQ(b.report.starred_included, 1);
   EXPECT_EQ(b.report.countries_added, 6);
 
@@ -96,7 +98,96 @@ TEST_F(TableBuilderTest, FreshTablesNumberedInPrimaryOrderWithoutRedundancy) {
   EXPECT_EQ(find_country(t, "IK0ABC", "01.01.93", -1), 4);
   EXPECT_EQ(find_country(t, "IS0AB", "01.01.93", -1), 5);
   EXPECT_EQ(find_country(t, "IT9ABC", "01.01.93", -1), 6);
-  EXPECT_EQ(find_country(t, "3D2CR", "01.01.93", -1), 2);  // no exact calls: Fiji
+  EXPECT_EQ(find_country(t, "3D2CR", "01.01.93", -1), 3);
+  EXPECT_EQ(find_country(t, "3D2CA", "01.01.93", -1), 2);  // 3D2C is too short to be written
+}
+
+// The rules for cty.dat's loose ends: KG4 shared by the USA and Guantanamo,
+// countries reached by exact calls only, long names.
+TEST_F(TableBuilderTest, KG4ExactCallCountriesAndShortNames) {
+  constexpr const char* kRules =
+      "United States of America: 05:  08:  NA:   37.60:    91.87:     5.0:  K:\n"
+      "    K,W,=KG4XYZ;\n"
+      "Guantanamo Bay:           08:  11:  NA:   20.00:    75.00:     5.0:  KG4:\n"
+      "    KG4,=KG44WW,=KG4AC,=KG4SS,=W1AW/KG4;\n"
+      "Italy:                    15:  28:  EU:   42.82:   -12.58:    -1.0:  I:\n"
+      "    4U,I;\n"
+      "ITU HQ:                   14:  28:  EU:   46.17:    -6.05:    -1.0:  4U1I:\n"
+      "    =4U1ITU,=4U1A;\n"
+      "Vienna Intl Ctr:          15:  28:  EU:   48.20:   -16.30:    -1.0:  *4U1V:\n"
+      "    =4U1VIC;\n"
+      "Austria:                  15:  28:  EU:   47.33:   -13.33:    -1.0:  OE:\n"
+      "    OE,=4U1VIC;\n"
+      "Peter 1 Island:           12:  72:  SA:  -68.77:    90.58:     4.0:  3Y/p:\n"
+      "    =3Y0X;\n"
+      "British Virgin Islands:   08:  11:  NA:   18.73:    64.48:     4.0:  VP2V:\n"
+      "    VP2V;\n";
+  CountryBuild b = build_country_tables(parse_cty(kRules), {});
+  ASSERT_TRUE(b.ok()) << b.error;
+  EXPECT_TRUE(b.report.warnings.empty()) << b.report.warnings.front();
+  PrefixTable t;
+  for (const auto& e : b.prefixes) t.add(e);
+  auto primary = [&](const char* call) {
+    const int n = find_country(t, call, "01.06.23", -1);
+    for (const auto& c : b.countries)
+      if (c.country_number == n) return fixed::text(c.primary_prefix);
+    return std::string("?");
+  };
+  const std::pair<const char*, const char*> cases[] = {
+      {"KG4ABC", "K"},    {"KG4AB", "K"},     {"KG4AC", "KG4"},  {"KG4SS", "KG4"},
+      {"KG44WW", "K"},    {"W1AW/KG4", "K"},  {"4U1ITU", "4U1I"}, {"4U1A", "I"},
+      {"4U1VIC", "4U1V"}, {"OE1ABC", "OE"},   {"3Y0X", "?"},
+  };
+  for (const auto& [call, expected] : cases) EXPECT_EQ(primary(call), expected) << call;
+  EXPECT_EQ(b.report.countries_without_prefix, (std::vector<std::string>{"Peter 1 Island"}));
+  // "KG4" of the USA is redundant under "K".
+  EXPECT_EQ(texts(b.prefixes),
+            (std::vector<std::string>{"4U1ITU", "4U1VIC", "4U", "I", "K", "W", "KG4AC", "KG4SS", "OE", "VP2V"}));
+  EXPECT_EQ(fixed::text(by_primary(b.countries, "K")->country_name), "United States");
+  EXPECT_EQ(fixed::text(by_primary(b.countries, "VP2V")->country_name), "British Virgin Is.");
+
+  // All exact calls: Guantanamo's other calls too, and the short ones.
+  CountryBuildOptions exact;
+  exact.with_exact_calls = true;
+  b = build_country_tables(parse_cty(kRules), exact);
+  ASSERT_TRUE(b.ok());
+  t.clear();
+  for (const auto& e : b.prefixes) t.add(e);
+  for (const auto& [call, expected] :
+       {std::pair{"KG44WW", "KG4"}, {"W1AW/KG4", "KG4"}, {"KG4ABC", "K"}, {"4U1A", "4U1I"}, {"3Y0X", "3YP"}})
+    EXPECT_EQ(primary(call), expected) << call;
+
+  // An import keeps the names of existing countries, also those found by a
+  // name cut at 20 characters.
+  auto country = [](const char* p, int n, const char* name) {
+    CountryEntry c;
+    fixed::set(c.primary_prefix, p);
+    c.country_number = static_cast<int16_t>(n);
+    fixed::set(c.country_name, name);
+    c.status = 'V';
+    return c;
+  };
+  b = build_country_tables(parse_cty(kRules), {},
+                           {country("KX", 2, "United States of Ame"), country("VP2", 1, "British Virgin Is.")});
+  ASSERT_TRUE(b.ok());
+  EXPECT_EQ(b.report.countries_kept, 2);
+  EXPECT_EQ(fixed::text(by_primary(b.countries, "KX")->country_name), "United States of Ame");
+  EXPECT_EQ(fixed::text(by_primary(b.countries, "VP2")->country_name), "British Virgin Is.");
+  EXPECT_EQ(by_primary(b.countries, "K"), nullptr);
+
+  const std::pair<const char*, const char*> names[] = {
+      {"Sovereign Military Order of Malta", "S.M.O.M."},
+      {"Central African Republic", "Central African Rep."},
+      {"Republic of the Congo", "Republic of Congo"},
+      {"Dem. Rep. of the Congo", "Dem. Rep. of Congo"},
+      {"Cocos (Keeling) Islands", "Cocos (Keeling) Is."},
+      {"St. Pierre & Miquelon", "St.Pierre & Miquelon"},
+      {"Democratic Island Republic", "Democratic I. Rep."},        // words only while too long
+      {"Federal Islandia Republic X", "Federal Islandia Rep"},     // no word inside another; then cut
+      {"Solomon Islands", "Solomon Islands"},                      // short enough: untouched
+      {"Republic of the Fiji", "Republic of the Fiji"},       // 20 characters
+  };
+  for (const auto& [name, expected] : names) EXPECT_EQ(short_country_name(name), expected) << name;
 }
 
 TEST_F(TableBuilderTest, OptionsForExactCallsAndDxccOnly) {
@@ -280,10 +371,12 @@ TEST_F(TableBuilderTest, RealCtyDatResolvesCallsigns) {
       {"I2XYZ", "I"},      {"IS0ABC", "IS"},  {"IT9ABC", "IT9"}, {"K1ABC", "K"},     {"KH6ABC", "KH6"},
       {"VP2EAA", "VP2E"},  {"F/I2XYZ", "F"},  {"I2XYZ/P", "I"},  {"JA1ABC", "JA"},   {"VK2ABC", "VK"},
       {"G3ABC", "G"},      {"GM3ABC", "GM"},  {"DL1ABC", "DL"},  {"UA3ABC", "UA"},   {"UA0ABC", "UA9"},
-      {"VE3ABC", "VE"},    {"ZS6ABC", "ZS"},  {"PY2ABC", "PY"},  {"4X1AB", "4X"},    {"3D2CR", "3D2"},
+      {"VE3ABC", "VE"},    {"ZS6ABC", "ZS"},  {"PY2ABC", "PY"},  {"4X1AB", "4X"},    {"3D2CR", "3D2C"},
       {"MM0ABC", ""},
       // Special entities and portable forms, checked against cty.dat.
-      {"KL7ABC", "KL"},    {"AL7AB", "KL"},   {"VP2MAA", "VP2M"}, {"VP2VAA", "VP2V"}, {"3D2AG/P", "3D2"},
+      {"KL7ABC", "KL"},    {"AL7AB", "KL"},   {"VP2MAA", "VP2M"}, {"VP2VAA", "VP2V"}, {"3D2AG/P", "3D2R"},
+      {"KG4ABC", "K"},     {"KG4AC", "KG4"},  {"KG4SS", "KG4"},   {"4U1ITU", "4U1I"}, {"4U1UN", "4U1U"},
+      {"4U1VIC", "4U1V"},  {"VK0EK", "VK0H"}, {"SV2ASP", "SVA"},
       {"FO5AB", "FO"},     {"VK9XX", "VK9X"}, {"VK9NX", "VK9N"},  {"ZL7AB", "ZL7"},   {"CE0YAA", "CE0Y"},
       {"CE0ZAA", "CE0Z"},  {"9M2AB", "9M2"},  {"9M6AB", "9M6"},   {"9W6AB", "9M6"},   {"UA2FAB", "UA2"},
       {"UA9FAB", "UA"},    {"UA9KAB", "UA9"}, {"RI1FJ", "R1FJ"},  {"KH7KAB", "KH7K"}, {"KP4ABC", "KP4"},
@@ -301,6 +394,8 @@ TEST_F(TableBuilderTest, RealCtyDatResolvesCallsigns) {
     EXPECT_EQ(load.countries.primary_prefix(n), c.primary) << c.call << " -> " << load.countries.name(n);
   }
   EXPECT_EQ(load.countries.name(find_country(load.prefixes, "IT9ABC", "01.06.23", -1)), "Sicily");
+  EXPECT_EQ(load.countries.name(find_country(load.prefixes, "K1ABC", "01.06.23", -1)), "United States");
+  EXPECT_EQ(load.countries.name(find_country(load.prefixes, "1A0KM", "01.06.23", -1)), "S.M.O.M.");
   EXPECT_LE(load.countries.record_count(), kMaxCountries);
 }
 

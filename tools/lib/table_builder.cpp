@@ -1,6 +1,7 @@
 #include "tools/lib/table_builder.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <map>
 #include <unordered_map>
@@ -40,7 +41,82 @@ PrefixEntry make_prefix(std::string_view text, int country) {
   return e;
 }
 
+// cty.dat files "KG4" under Guantanamo Bay and notes that only KG4 + two
+// letters are Guantanamo calls: the rest of KG4 are US calls, left to the
+// logger to tell apart. A lookup by leading characters cannot apply that rule,
+// so "KG4" goes to the USA and Guantanamo's exact calls of the form KG4 + two
+// letters become its prefixes.
+struct SuffixRule {
+  const char* prefix;          // the shared prefix
+  const char* entity_primary;  // cty.dat files the prefix here...
+  const char* owner_primary;   // ...and it belongs here
+  size_t suffix_letters;       // the entity's calls: prefix + this many letters
+};
+constexpr SuffixRule kKg4Rule = {"KG4", "KG4", "K", 2};
+
+bool fits_suffix_rule(std::string_view call, const SuffixRule& rule) {
+  const std::string_view p = rule.prefix;
+  if (call.size() != p.size() + rule.suffix_letters || call.substr(0, p.size()) != p) return false;
+  return std::all_of(call.begin() + static_cast<long>(p.size()), call.end(),
+                     [](char c) { return c >= 'A' && c <= 'Z'; });
+}
+
+// Exact calls shorter than this would catch longer unrelated callsigns
+// ("GM4S" every GM4S..); they are written only with --with-exact-calls.
+constexpr size_t kMinExactCallAsPrefix = 5;
+
+// Abbreviations for names longer than the 20 characters of paesi.dat, tried
+// in order while the name is still too long: first whole names, then words.
+constexpr std::pair<const char*, const char*> kWholeNames[] = {
+    {"United States of America", "United States"},
+    {"Sovereign Military Order of Malta", "S.M.O.M."},
+    {"Sov Mil Order of Malta", "S.M.O.M."},
+    {"San Felix & San Ambrosio", "San Felix & Ambrosio"},
+    {"San Andres & Providencia", "San Andres & Provid."},
+    {"Amsterdam & St. Paul Is.", "Amsterdam & St.Paul"},
+    {"Tristan da Cunha & Gough", "Tristan & Gough Is."},
+    {"Trindade & Martim Vaz", "Trindade & M. Vaz"},
+    {"UK Base Areas on Cyprus", "UK Bases on Cyprus"},
+    {"Pr. Edward & Marion Is.", "Pr. Edward & Marion"},
+    {"Andaman & Nicobar Is.", "Andaman & Nicobar"},
+};
+constexpr std::pair<const char*, const char*> kWords[] = {
+    {"Islands", "Is."}, {"Island", "I."},  {"of the", "of"}, {"Republic", "Rep."},
+    {"Democratic", "Dem."}, {"St. ", "St."}, {"N.Z.", "NZ"},
+};
+
+bool alnum_at(const std::string& s, size_t i) {
+  return i < s.size() && std::isalnum(static_cast<unsigned char>(s[i]));
+}
+
+// Replaces every occurrence of word that stands as a whole word ("Island"
+// not inside "Islands"; a word ending in a blank or dot ends there).
+void replace_word(std::string& s, std::string_view word, std::string_view by) {
+  const bool open_end = !std::isalnum(static_cast<unsigned char>(word.back()));
+  for (size_t at = s.find(word); at != std::string::npos; at = s.find(word, at)) {
+    if ((at > 0 && alnum_at(s, at - 1)) || (!open_end && alnum_at(s, at + word.size()))) {
+      ++at;
+      continue;
+    }
+    s.replace(at, word.size(), by);
+    at += by.size();
+  }
+}
+
 }  // namespace
+
+std::string short_country_name(std::string_view name) {
+  std::string s(name);
+  const size_t width = sizeof(CountryEntry{}.country_name);
+  if (s.size() <= width) return s;
+  for (const auto& [whole, by] : kWholeNames)
+    if (s == whole) return by;
+  for (const auto& [word, by] : kWords) {
+    if (s.size() <= width) break;
+    replace_word(s, word, by);
+  }
+  return s.substr(0, width);
+}
 
 fs::path default_cty_path() {
   if (const char* env = std::getenv("RIV_CTY_DAT"); env && *env) return env;
@@ -116,8 +192,11 @@ CountryBuild build_country_tables(const CtyFile& cty, const CountryBuildOptions&
   };
   match([](const CountryEntry& c) { return upper(fixed::text(c.primary_prefix)); },
         [](const CtyEntity& e) { return paesi_primary_prefix(e.primary); });
-  match([](const CountryEntry& c) { return upper(fixed::text(c.country_name)); },
-        [](const CtyEntity& e) { return upper(cp437::from_utf8(e.name).substr(0, 20)); });
+  // Names as written now, then as cut at 20 characters before names were
+  // abbreviated.
+  auto name_key = [](const CountryEntry& c) { return upper(fixed::text(c.country_name)); };
+  match(name_key, [](const CtyEntity& e) { return upper(short_country_name(cp437::from_utf8(e.name))); });
+  match(name_key, [](const CtyEntity& e) { return upper(cp437::from_utf8(e.name).substr(0, 20)); });
 
   std::vector<CountryEntry> countries = existing_countries;
   int next_number = static_cast<int>(existing_countries.size());
@@ -142,7 +221,7 @@ CountryBuild build_country_tables(const CtyFile& cty, const CountryBuildOptions&
     number[k] = ++next_number;
     c.country_number = static_cast<int16_t>(std::min(next_number, 32767));
     fixed::set(c.primary_prefix, paesi_primary_prefix(e.primary));
-    fixed::set(c.country_name, cp437::from_utf8(e.name));
+    fixed::set(c.country_name, short_country_name(cp437::from_utf8(e.name)));
     fixed::set(c.continent, e.continent);
     c.status = 'V';
     countries.push_back(c);
@@ -187,28 +266,52 @@ CountryBuild build_country_tables(const CtyFile& cty, const CountryBuildOptions&
     from_starred.push_back(e.starred);
     return true;
   };
-  for (size_t k = 0; k < entities.size(); ++k)
-    for (const std::string& p : entities[k]->prefixes) add(p, number[k], *entities[k]);
+  auto add_exact = [&](const std::string& call, size_t k) {
+    const size_t before = prefixes.size();
+    const bool usable = add(call, number[k], *entities[k]);
+    rep.exact_calls_taken += static_cast<int>(prefixes.size() - before);
+    return usable;
+  };
+  auto entity_with_primary = [&](std::string_view primary) -> std::optional<size_t> {
+    for (size_t k = 0; k < entities.size(); ++k)
+      if (paesi_primary_prefix(entities[k]->primary) == primary) return k;
+    return std::nullopt;
+  };
+  const std::optional<size_t> kg4_entity = entity_with_primary(kKg4Rule.entity_primary);
+  const std::optional<size_t> kg4_owner = entity_with_primary(kKg4Rule.owner_primary);
+  const bool kg4_rule = kg4_entity && kg4_owner;
+  auto kg4_call = [&](size_t k, const std::string& call) {
+    return kg4_rule && k == *kg4_entity && fits_suffix_rule(call, kKg4Rule);
+  };
+  for (size_t k = 0; k < entities.size(); ++k) {
+    for (const std::string& p : entities[k]->prefixes) {
+      if (kg4_rule && k == *kg4_entity && p == kKg4Rule.prefix) add(p, number[*kg4_owner], *entities[*kg4_owner]);
+      else add(p, number[k], *entities[k]);
+    }
+    for (const std::string& call : entities[k]->exact_calls)
+      if (kg4_call(k, call)) add_exact(call, k);
+  }
+
+  // Exact calls: all of them with --with-exact-calls; otherwise only those of
+  // the countries no prefix leads to, long enough not to catch other calls.
+  std::vector<bool> has_prefix(static_cast<size_t>(next_number) + 1, false);
+  for (const PrefixEntry& p : prefixes) has_prefix[p.country_no] = true;
   std::vector<size_t> exact_order(entities.size());
   for (size_t k = 0; k < entities.size(); ++k) exact_order[k] = k;
   std::stable_partition(exact_order.begin(), exact_order.end(), [&](size_t k) { return entities[k]->starred; });
   for (size_t k : exact_order) {
+    const bool wanted = options.with_exact_calls || !has_prefix[number[k]];
     for (const std::string& call : entities[k]->exact_calls) {
-      if (!options.with_exact_calls || call.size() > 10) {
-        ++rep.exact_calls_skipped;
-        continue;
-      }
-      if (!add(call, number[k], *entities[k])) ++rep.exact_calls_skipped;
+      if (kg4_call(k, call)) continue;
+      const bool long_enough = options.with_exact_calls || call.size() >= kMinExactCallAsPrefix;
+      if (!wanted || !long_enough || call.size() > 10 || !add_exact(call, k)) ++rep.exact_calls_skipped;
     }
   }
   for (const CtyEntity& e : cty.entities)
     if (e.starred && options.dxcc_only) rep.exact_calls_skipped += static_cast<int>(e.exact_calls.size());
-  {
-    std::vector<bool> reached(static_cast<size_t>(next_number) + 1, false);
-    for (const PrefixEntry& p : prefixes) reached[p.country_no] = true;
-    for (size_t k = 0; k < entities.size(); ++k)
-      if (!reached[number[k]]) rep.countries_without_prefix.push_back(entities[k]->name);
-  }
+  for (const PrefixEntry& p : prefixes) has_prefix[p.country_no] = true;
+  for (size_t k = 0; k < entities.size(); ++k)
+    if (!has_prefix[number[k]]) rep.countries_without_prefix.push_back(entities[k]->name);
 
   // Existing entries with an old country hold history cty.dat does not know.
   std::vector<bool> keep(prefixes.size(), false);

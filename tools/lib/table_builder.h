@@ -17,8 +17,9 @@
 std::filesystem::path default_cty_path();
 
 struct CountryBuildOptions {
-  // Exact callsigns ("=" aliases) as prefixes. They also match longer
-  // callsigns that begin with them, so they are left out by default.
+  // All exact callsigns ("=" aliases) as prefixes. They also match longer
+  // callsigns that begin with them, so by default only those of the
+  // countries no prefix leads to are written, and only from 5 characters up.
   bool with_exact_calls = false;
   // Leave out the entities whose primary prefix starts with "*" (WAE
   // countries such as Sicily, and the Vienna International Centre); their
@@ -35,11 +36,13 @@ struct CountryBuildReport {
   int starred_left_out = 0;
   int prefixes = 0;             // records of the new prefissi.dat
   int prefixes_redundant = 0;   // dropped: the shorter prefix gives the same country
+  int exact_calls_taken = 0;    // "=" aliases taken as prefixes (some may then be redundant)
   int exact_calls_skipped = 0;  // "=" aliases not written
   int dated_kept = 0;           // existing entries with an old country carried over
   int previous_prefixes_dropped = 0;  // existing prefix texts not in the new table
   // Countries no prefix leads to (cty.dat reaches them by exact callsigns
-  // only): their QSOs get a country through F2 or --with-exact-calls.
+  // only, all shorter than 5 characters): their QSOs get a country through
+  // F2 or --with-exact-calls.
   std::vector<std::string> countries_without_prefix;
   std::vector<std::string> warnings;
 };
@@ -56,7 +59,14 @@ struct CountryBuild {
 // and "/" removed, upper-cased ("3D2/c" -> "3D2C", "*GM/s" -> "GMS").
 std::string paesi_primary_prefix(std::string_view cty_primary);
 
-// The tables for the entities of a cty.dat. With an existing table, every
+// A cty.dat name (CP437) fitted to the 20 characters of paesi.dat: a longer
+// one is first shortened by a small table of abbreviations ("United States",
+// "British Virgin Is.", "S.M.O.M.", "Central African Rep."), then cut.
+std::string short_country_name(std::string_view name);
+
+// The tables for the entities of a cty.dat. Prefixes are its prefixes, with
+// "KG4" given to the USA and Guantanamo's KG4 + two letters calls as
+// Guantanamo's prefixes; exact calls as described at CountryBuildOptions. With an existing table, every
 // existing country keeps its number and record (matched by primary prefix,
 // then by name), new countries are appended, vanished ones stay; prefixes
 // come from cty.dat, except that existing entries with an old country keep
