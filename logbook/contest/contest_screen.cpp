@@ -197,24 +197,31 @@ bool ContestScreen::handle(int k) {
 
 bool ask_text(AppState& st, int row, int col, int length, int lowest, int highest, std::string* out,
               bool (*accept)(const std::string&)) {
-  FieldSettings f;
-  f.row = row;
-  f.col = col;
-  f.length = length;
-  f.lowest = lowest;
-  f.highest = highest;
+  FieldSettings f = field_settings(row, col, length, lowest, highest);
   for (;;) {
-    FieldResult r = edit_field(st, f);
-    if (r.outcome == FieldOutcome::kEsc) return false;
-    f.initial = r.text;
-    if (r.outcome != FieldOutcome::kEnter) continue;
-    if (!accept || accept(r.text)) {
-      *out = r.text;
-      return true;
-    }
+    if (!read_field(st, f, out)) return false;
+    if (!accept || accept(*out)) return true;
     beep(st);
     f.initial.clear();
   }
+}
+
+bool ask_station_details(AppState& st, std::string* equipment, std::string* power, std::string* antenna,
+                         std::string* height) {
+  clear_window(st, kTop, kLeft, kBottom, kRight);
+  put(st, 12, 25, "RX-TX ?");
+  put(st, 14, 32, "(max. 20 caratteri)");
+  if (!ask_text(st, 12, 33, 20, 32, 126, equipment)) return false;
+  clear_window(st, kTop, kLeft, kBottom, kRight);
+  put(st, 13, 26, "Potenza di uscita Watt ?");
+  if (!ask_text(st, 13, 51, 4, '0', '9', power)) return false;
+  clear_window(st, kTop, kLeft, kBottom, kRight);
+  put(st, 12, 25, "Antenna ?");
+  put(st, 14, 32, "(max. 20 caratteri)");
+  if (!ask_text(st, 12, 35, 20, 32, 126, antenna)) return false;
+  clear_window(st, kTop, kLeft, kBottom, kRight);
+  put(st, 13, 29, "Altezza SLM metri ?");
+  return ask_text(st, 13, 49, 4, '0', '9', height);
 }
 
 

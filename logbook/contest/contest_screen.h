@@ -81,6 +81,10 @@ class ContestScreen {
 // refuses beeps and starts the field again, empty. False on ESC.
 bool ask_text(AppState& st, int row, int col, int length, int lowest, int highest, std::string* out,
               bool (*accept)(const std::string&) = nullptr);
+// The station questions of both contests' print-outs, each in the cleared
+// dialog: RX-TX, output power, antenna, height above sea level. False on ESC.
+bool ask_station_details(AppState& st, std::string* equipment, std::string* power, std::string* antenna,
+                         std::string* height);
 
 // --- Print-outs ---------------------------------------------------------------
 

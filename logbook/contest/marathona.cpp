@@ -129,20 +129,7 @@ bool Marathona::ask_sheet(MarathonaSheet* sheet) {
   put(st, kTop, 37, " Stampa ");
   put(st, 13, 34, "Categoria ?");
   if (!ask_text(st, 13, 46, 5, 32, 126, &sheet->category)) return false;
-  clear_dialog(st);
-  put(st, 12, 25, "RX-TX ?");
-  put(st, 14, 32, "(max. 20 caratteri)");
-  if (!ask_text(st, 12, 33, 20, 32, 126, &sheet->equipment)) return false;
-  clear_dialog(st);
-  put(st, 13, 26, "Potenza di uscita Watt ?");
-  if (!ask_text(st, 13, 51, 4, '0', '9', &sheet->power)) return false;
-  clear_dialog(st);
-  put(st, 12, 25, "Antenna ?");
-  put(st, 14, 32, "(max. 20 caratteri)");
-  if (!ask_text(st, 12, 35, 20, 32, 126, &sheet->antenna)) return false;
-  clear_dialog(st);
-  put(st, 13, 29, "Altezza SLM metri ?");
-  return ask_text(st, 13, 49, 4, '0', '9', &sheet->height);
+  return ask_station_details(st, &sheet->equipment, &sheet->power, &sheet->antenna, &sheet->height);
 }
 
 // Header lines 2-5 of every page (line 1, the empty line, is begin_page's);
