@@ -15,12 +15,7 @@ int ask_qso_number(AppState& st) {
   open_window(st, 10, 22, 16, 59);
   put(st, 10, 35, " Correzione ");
   put(st, 13, 25, "Correggere il QSO numero ?");
-  FieldSettings f;
-  f.row = 13;
-  f.col = 52;
-  f.length = 5;
-  f.lowest = '0';
-  f.highest = '9';
+  FieldSettings f = field_settings(13, 52, 5, '0', '9');
   for (;;) {
     FieldResult r = edit_field(st, f);
     if (r.outcome == FieldOutcome::kEsc) return 0;

@@ -1,12 +1,7 @@
 #include "logbook/core/number_field.h"
 
 bool ask_number(AppState& st, int row, int col, int length, int lowest, int highest, int* value) {
-  FieldSettings f;
-  f.row = row;
-  f.col = col;
-  f.length = length;
-  f.lowest = '0';
-  f.highest = '9';
+  FieldSettings f = field_settings(row, col, length, '0', '9');
   for (;;) {
     FieldResult r = edit_field(st, f);
     if (r.outcome == FieldOutcome::kEsc) return false;

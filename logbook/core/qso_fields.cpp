@@ -174,12 +174,7 @@ bool edit_qso_row(AppState& st, const QsoEditRules& rules) {
   };
   while (f != QsoField::kDone) {
     const FieldLayout& fl = layout(f);
-    FieldSettings fs;
-    fs.row = 10;
-    fs.col = column(f);
-    fs.length = fl.length;
-    fs.lowest = fl.lowest;
-    fs.highest = fl.highest;
+    FieldSettings fs = field_settings(10, column(f), fl.length, fl.lowest, fl.highest);
     fs.fg = kLightCyan;
     fs.bg = kBlue;
     fs.cursor = kEditCursor;

@@ -110,12 +110,7 @@ bool ask_band(AppState& st, bool* escaped) {
   say(st, 14, 28, "(frequenza attuale ");
   put_raw(st, 14, 47, st.current_band);
   put(st, 14, 47 + static_cast<int>(st.current_band.size()), " MHz)");
-  FieldSettings f;
-  f.row = 12;
-  f.col = 45;
-  f.length = 3;
-  f.lowest = '.';
-  f.highest = 'K';
+  FieldSettings f = field_settings(12, 45, 3, '.', 'K');
   for (;;) {
     std::string answer;
     if (!read_field(st, f, &answer)) {
@@ -140,12 +135,7 @@ std::string ask_mode(AppState& st, bool* escaped) {
   clear_print_window(st);
   say(st, 12, 36, "Modo ?");
   say(st, 14, 31, "(digita M per MISTO)");
-  FieldSettings f;
-  f.row = 12;
-  f.col = 43;
-  f.length = 3;
-  f.lowest = 'A';
-  f.highest = 'Z';
+  FieldSettings f = field_settings(12, 43, 3, 'A', 'Z');
   for (;;) {
     std::string answer;
     if (!read_field(st, f, &answer)) {
@@ -177,12 +167,7 @@ std::string export_line(int qso_number, const QsoRecord& q) {
 
 bool ask_export_name(AppState& st, ExportFormat format, std::string* name) {
   const std::string ext = extension(format);
-  FieldSettings f;
-  f.row = 12;
-  f.col = 46;
-  f.length = 8;
-  f.lowest = '!';
-  f.highest = '~';
+  FieldSettings f = field_settings(12, 46, 8, '!', '~');
   for (;;) {
     clear_print_window(st);
     say(st, 12, 30, "Nome del file ?");
@@ -342,12 +327,7 @@ int print_qsl_labels(AppState& st, const Selection& sel) {
   if (with_comment) {
     clear_print_window(st);
     say(st, 12, 26, "Digita il commento (32 carat.).");
-    FieldSettings f;
-    f.row = 14;
-    f.col = 25;
-    f.length = 32;
-    f.lowest = 32;
-    f.highest = 126;
+    FieldSettings f = field_settings(14, 25, 32, 32, 126);
     if (!read_field(st, f, &comment)) return 0;
   }
   if (!ready_printer(st)) return 0;

@@ -236,12 +236,7 @@ void choose_log_file(AppState& st) {
   put(st, 13, 38, " File ");
   put(st, 15, 23, "Nome del file da esaminare ?");
   put(st, 17, 29, "(senza l'estensione .LOG)");
-  FieldSettings f;
-  f.row = 15;
-  f.col = 52;
-  f.length = 8;
-  f.lowest = '!';
-  f.highest = '~';
+  FieldSettings f = field_settings(15, 52, 8, '!', '~');
   for (;;) {
     FieldResult r = edit_field(st, f);
     if (r.outcome == FieldOutcome::kEsc) return;

@@ -306,12 +306,7 @@ void RegionAwardScreen::handle(int k) {
 bool RegionAwardScreen::ask_marker(std::string* marker) {
   clear_window(st_, kTop, kLeft, kBottom, kRight);
   put(st_, 13, 26, "Carattere identificativo ?");
-  FieldSettings f;
-  f.row = 13;
-  f.col = 53;
-  f.length = 4;
-  f.lowest = 32;
-  f.highest = 255;
+  FieldSettings f = field_settings(13, 53, 4, 32, 255);
   for (;;) {
     FieldResult r = edit_field(st_, f);
     if (r.outcome == FieldOutcome::kEsc) return false;

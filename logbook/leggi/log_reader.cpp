@@ -176,22 +176,11 @@ void LogReader::qsl_update() {
   open_window(st_, kTop, kLeft, kBottom, kRight);
   put(st_, 10, 32, " Aggiornamento QSL ");
   put(st_, 13, 25, "Cerco il nominativo ?");
-  FieldSettings f;
-  f.row = 13;
-  f.col = 47;
-  f.length = 10;
-  f.lowest = '/';
-  f.highest = 'Z';
+  FieldSettings f = field_settings(13, 47, 10, '/', 'Z');
   std::string text;
-  for (;;) {
-    FieldResult r = edit_field(st_, f);
-    if (r.outcome == FieldOutcome::kEsc) return;
-    f.initial = r.text;
-    if (r.outcome == FieldOutcome::kEnter && !r.text.empty()) {
-      text = r.text;
-      break;
-    }
-  }
+  do {
+    if (!read_field(st_, f, &text)) return;
+  } while (text.empty());
   const int last = QslUpdateSearch(st_, text).run();
   if (last > 0) page_start_ = last;
   draw_screen();
@@ -277,12 +266,7 @@ QslUpdateSearch::Edit QslUpdateSearch::edit_qsl_fields(int n) {
   QsoRecord& q = st_.current_qso;
   const char old_sent = q.qsl_sent, old_rcvd = q.qsl_rcvd;
   auto settings = [](int col, int lowest, int highest) {
-    FieldSettings f;
-    f.row = 4;
-    f.col = col;
-    f.length = 1;
-    f.lowest = lowest;
-    f.highest = highest;
+    FieldSettings f = field_settings(4, col, 1, lowest, highest);
     f.fg = kLightCyan;
     f.bg = kBlue;
     f.cursor = kAlert;
@@ -368,12 +352,7 @@ QslUpdateSearch::Step QslUpdateSearch::label_step() {
   if (with_comment == YesNo::kYes) {
     clear_window(st_, kTop, kLeft, kBottom, kRight);
     put(st_, 12, 26, "Digita il commento (32 carat.).");
-    FieldSettings f;
-    f.row = 14;
-    f.col = 25;
-    f.length = 32;
-    f.lowest = 32;
-    f.highest = 126;
+    FieldSettings f = field_settings(14, 25, 32, 32, 126);
     f.initial = comment_;
     for (;;) {
       FieldResult r = edit_field(st_, f);

@@ -200,12 +200,7 @@ void multi_qso_label(AppState& st) {
     say(st, 12, 26, "Numero del " + std::to_string(chosen.size() + 1));
     say(st, 12, 38, "° QSO ?");
     say(st, 14, 25, "(INVIO per finire la selezione)");
-    FieldSettings f;
-    f.row = 12;
-    f.col = 46;
-    f.length = 5;
-    f.lowest = '0';
-    f.highest = '9';
+    FieldSettings f = field_settings(12, 46, 5, '0', '9');
     int number = 0;
     for (;;) {
       FieldResult r = edit_field(st, f);

@@ -49,12 +49,7 @@ void say(AppState& st, int row, int col, std::string_view utf8) { put(st, row, c
 
 
 FieldSettings field_at(int row, int col, int length, int lowest, int highest) {
-  FieldSettings f;
-  f.row = row;
-  f.col = col;
-  f.length = length;
-  f.lowest = lowest;
-  f.highest = highest;
+  FieldSettings f = field_settings(row, col, length, lowest, highest);
   return f;
 }
 

@@ -75,12 +75,7 @@ void draw_start_screen(AppState& st) {
 }
 
 FieldSettings value_field(int row, int length, int lowest, int highest) {
-  FieldSettings f;
-  f.row = row;
-  f.col = kValueCol;
-  f.length = length;
-  f.lowest = lowest;
-  f.highest = highest;
+  FieldSettings f = field_settings(row, kValueCol, length, lowest, highest);
   f.fg = kBrightWhite;
   f.bg = kBlue;
   f.cursor = kEditCursor;

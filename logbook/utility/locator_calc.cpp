@@ -79,12 +79,7 @@ std::optional<double> read_angle(AppState& st, int row, int degree_digits, doubl
   for (;;) {
     int parts[3];
     for (int i = 0; i < 3; ++i) {
-      FieldSettings f;
-      f.row = row;
-      f.col = kCols[i];
-      f.length = lengths[i];
-      f.lowest = '0';
-      f.highest = '9';
+      FieldSettings f = field_settings(row, kCols[i], lengths[i], '0', '9');
       auto t = ask_text(st, f);
       if (!t) return std::nullopt;
       if (t->empty()) put(st, row, kCols[i], std::string(static_cast<size_t>(lengths[i]), '0'), kLightCyan, kBlue);
@@ -100,12 +95,7 @@ std::optional<double> read_angle(AppState& st, int row, int degree_digits, doubl
 // A locator field (6 characters, codes 48-90) accepted by check_locator, a
 // square extended to its sub-square MM. nullopt on ESC.
 std::optional<std::string> read_locator(AppState& st, int row, int col, const std::string& initial) {
-  FieldSettings f;
-  f.row = row;
-  f.col = col;
-  f.length = 6;
-  f.lowest = '0';
-  f.highest = 'Z';
+  FieldSettings f = field_settings(row, col, 6, '0', 'Z');
   f.initial = initial;
   for (;;) {
     auto t = ask_text(st, f);
@@ -209,12 +199,7 @@ void old_locator_screen(AppState& st) {
   put(st, 21, 43, "Settore 3");
 
   for (;;) {
-    FieldSettings f;
-    f.row = 8;
-    f.col = 46;
-    f.length = 6;
-    f.lowest = '0';
-    f.highest = 'Z';
+    FieldSettings f = field_settings(8, 46, 6, '0', 'Z');
     std::optional<std::string> loc;
     while (!loc) {
       auto t = ask_text(st, f);
