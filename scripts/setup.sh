@@ -8,6 +8,9 @@ packages=(
   libgeographiclib-dev      # independent geodesic reference for the distance tests
   hamradio-files            # cty.dat, source of the default prefix and country tables
   libsdl2-dev libpng-dev unifont   # DEROV's window, snapshots and glyphs
+  libhamlib-dev libhamlib-utils    # the radio: hamlib, and rigctld for the tests
+  clang libclang-rt-14-dev llvm    # sanitizer builds and libFuzzer harnesses
+  dpkg-dev file                    # the Debian package (CPack)
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,0 +1,8 @@
+// Name and version of the suite, as the programs print them for --version and
+// write them into the files they export.
+#pragma once
+
+namespace suite {
+inline constexpr const char* kName = "RIVANTO";
+inline constexpr const char* kVersion = "3.1.0";
+}  // namespace suite
