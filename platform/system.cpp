@@ -62,6 +62,7 @@ Settings Settings::from_environment() {
   s.printer = get("RIVANTO_PRINTER");
   if (!get("RIVANTO_COM1").empty()) s.com1 = get("RIVANTO_COM1");
   if (!get("RIVANTO_COM2").empty()) s.com2 = get("RIVANTO_COM2");
+  if (!get("RIVANTO_SCP").empty()) s.scp_file = get("RIVANTO_SCP");
   std::string bell = get("RIVANTO_BELL");
   s.bell = !(bell == "off" || bell == "0" || bell == "no");
   return s;

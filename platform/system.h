@@ -46,6 +46,9 @@ struct Settings {
   std::string com1 = "/dev/ttyS0"; // RIVANTO_COM1
   std::string com2 = "/dev/ttyS1"; // RIVANTO_COM2
   bool bell = true;                // RIVANTO_BELL=off silences the terminal bell
+  // RIVANTO_SCP: MASTER.SCP of the callsign window of QSO entry (Debian's
+  // hamradio-files copy by default).
+  std::filesystem::path scp_file = "/usr/share/hamradio-files/MASTER.SCP";
 
   static Settings from_environment();
 };

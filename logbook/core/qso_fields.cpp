@@ -123,6 +123,7 @@ Verdict accept(AppState& st, const QsoEditRules& rules, QsoField f, const std::s
       }
       fixed::set(q.callsign, text);
       show_at(st, f, fixed::raw(q.callsign));
+      if (rules.callsign_stored) rules.callsign_stored();
       if (rules.callsign_accepted) return {rules.callsign_accepted(), {}};
       if (rules.panel) rules.panel();
       break;
@@ -180,6 +181,8 @@ bool edit_qso_row(AppState& st, const QsoEditRules& rules) {
     fs.cursor = kEditCursor;
     fs.initial = reopen ? *reopen : initial_text(rules, st.current_qso, f);
     reopen.reset();
+    if (f == QsoField::kCallsign) fs.on_f3 = rules.callsign_f3;
+    if (f == QsoField::kLocator) fs.on_f3 = rules.locator_f3;
     FieldResult r = edit_field(st, fs);
     switch (r.outcome) {
       case FieldOutcome::kEsc:

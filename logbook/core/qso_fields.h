@@ -44,6 +44,12 @@ struct QsoEditRules {
   std::function<bool()> callsign_accepted;
   // Runs when the notes are accepted (real-time date and time).
   std::function<void()> notes_accepted;
+  // F3 in the callsign and in the locator field: given the text typed, may
+  // replace it (QSO entry's callsign aids). Empty functions: F3 is ignored.
+  std::function<void(std::string& text)> callsign_f3, locator_f3;
+  // Runs once the callsign is stored, before callsign_accepted or panel
+  // (the history line of a station worked before).
+  std::function<void()> callsign_stored;
 };
 
 // Edits current_qso on row 10 from rules.start until the rules' sequence is

@@ -255,6 +255,13 @@ FieldResult edit_field(AppState& st, FieldSettings& f) {
           clear_field();
         }
         break;
+      case key::kF3:
+        if (f.on_f3) {
+          f.on_f3(text);
+          if (static_cast<int>(text.size()) > f.length) text.resize(static_cast<size_t>(f.length));
+          clear_field();
+        }
+        break;
       default:
         if (!key::is_extended(k) && k >= f.lowest && k <= f.highest && static_cast<int>(text.size()) < f.length)
           text += static_cast<char>(k);

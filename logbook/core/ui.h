@@ -4,6 +4,7 @@
 // the file-name check, screen stores and the printer-not-ready dialog.
 // Rows and columns count from 1; texts are UTF-8 and shown as CP437.
 #pragma once
+#include <functional>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -71,6 +72,10 @@ struct FieldSettings {
   int lowest = ' ', highest = '~';
   int fg = kBlack, bg = kWhite, cursor = kBlinkBlack;
   std::string initial;  // CP437
+  // F3, when set: called with the text typed, which it may replace (cut to
+  // the field's length); the field then goes on with that text. Unset, F3
+  // is ignored like the other extended keys.
+  std::function<void(std::string& text)> on_f3;
 };
 struct FieldResult {
   std::string text;  // CP437

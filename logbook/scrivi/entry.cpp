@@ -8,6 +8,7 @@
 #include "logbook/core/qso_table.h"
 #include "logbook/core/tables.h"
 #include "logbook/core/ui.h"
+#include "logbook/scrivi/call_aids.h"
 #include "logbook/scrivi/contest.h"
 
 namespace {
@@ -201,6 +202,8 @@ std::string begin_qso(AppState& st, int n, bool first, const std::string& serial
 // QSO after QSO until ESC or the limit; contest writing when tally is given.
 void run_entry_screen(AppState& st, ContestTally* tally) {
   draw_entry_screen(st);
+  CallAids aids(st);
+  aids.show_key();
   const bool serial = tally && flag(st.config.opt_serial_number);
   for (bool first = true;; first = false) {
     if (serial) ++tally->serial;
@@ -221,6 +224,8 @@ void run_entry_screen(AppState& st, ContestTally* tally) {
       rules.panel = [&st] { show_country_panel(st, st.current_qso.country_no); };
       rules.panel();
     }
+    aids.clear_history();
+    aids.attach(rules);
     if (!edit_qso_row(st, rules)) return;
 
     // The QSO is on disk (flushed) before the next one begins.
