@@ -35,6 +35,7 @@ TestStation::TestStation() {
   st.io.launcher = &launcher;
   st.io.settings.drive_a = tmp.path() / "driveA";
   st.io.settings.drive_b = tmp.path() / "driveB";
+  st.io.settings.scp_file = tmp.path() / "MASTER.SCP";  // absent unless a test writes it
   st.config.video_mode = 'C';
   fixed::set(st.config.own_call, "I0ABC");
   fixed::set(st.config.own_locator, "JN61FV");
