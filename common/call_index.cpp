@@ -8,22 +8,24 @@ namespace {
 size_t unigram(unsigned char c) { return c; }
 size_t bigram(unsigned char a, unsigned char b) { return 256 + a * 256u + b; }
 
-// The distinct grams of one call, into out (cleared first).
-void grams_of(std::string_view call, std::vector<uint32_t>& out) {
-  out.clear();
+// Calls fn(g) for each gram of call: every character, every pair.
+template <typename Fn>
+void for_each_gram(std::string_view call, Fn fn) {
   for (size_t k = 0; k < call.size(); ++k) {
     const auto c = static_cast<unsigned char>(call[k]);
-    out.push_back(static_cast<uint32_t>(unigram(c)));
-    if (k + 1 < call.size()) out.push_back(static_cast<uint32_t>(bigram(c, static_cast<unsigned char>(call[k + 1]))));
+    fn(unigram(c));
+    if (k + 1 < call.size()) fn(bigram(c, static_cast<unsigned char>(call[k + 1])));
   }
-  std::sort(out.begin(), out.end());
-  out.erase(std::unique(out.begin(), out.end()), out.end());
 }
 
 }  // namespace
 
 CallIndex::CallIndex(std::vector<std::string> calls) {
-  std::sort(calls.begin(), calls.end());
+  // MASTER.SCP comes sorted but for a few calls added at its end: only the
+  // unsorted tail is sorted, then merged in.
+  const auto tail = std::is_sorted_until(calls.begin(), calls.end());
+  std::sort(tail, calls.end());
+  std::inplace_merge(calls.begin(), tail, calls.end());
   calls.erase(std::unique(calls.begin(), calls.end()), calls.end());
   size_t total = 0;
   for (const auto& c : calls) total += c.size();
@@ -36,20 +38,28 @@ CallIndex::CallIndex(std::vector<std::string> calls) {
   offsets_.push_back(static_cast<uint32_t>(text_.size()));
 
   // Two passes over the calls: count each gram's list, then fill the lists
-  // in id order, so every list comes out sorted.
+  // in id order, so every list comes out sorted. last[g] is the last call
+  // counted in g's list, so a call holding a gram twice is listed once.
   starts_.assign(kBuckets + 1, 0);
-  std::vector<uint32_t> grams;
-  for (uint32_t id = 0; id < size(); ++id) {
-    grams_of(call(id), grams);
-    for (uint32_t g : grams) ++starts_[g + 1];
-  }
+  std::vector<uint32_t> last(kBuckets, UINT32_MAX);
+  for (uint32_t id = 0; id < size(); ++id)
+    for_each_gram(call(id), [&](size_t g) {
+      if (last[g] != id) {
+        last[g] = id;
+        ++starts_[g + 1];
+      }
+    });
   std::partial_sum(starts_.begin(), starts_.end(), starts_.begin());
   postings_.resize(starts_.back());
   std::vector<uint32_t> fill(starts_.begin(), starts_.end() - 1);
-  for (uint32_t id = 0; id < size(); ++id) {
-    grams_of(call(id), grams);
-    for (uint32_t g : grams) postings_[fill[g]++] = id;
-  }
+  std::fill(last.begin(), last.end(), UINT32_MAX);
+  for (uint32_t id = 0; id < size(); ++id)
+    for_each_gram(call(id), [&](size_t g) {
+      if (last[g] != id) {
+        last[g] = id;
+        postings_[fill[g]++] = id;
+      }
+    });
 }
 
 std::string_view CallIndex::call(uint32_t id) const {

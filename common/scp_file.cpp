@@ -1,5 +1,7 @@
 #include "common/scp_file.h"
 
+#include <algorithm>
+
 #include "common/qso_record.h"
 #include "common/station_files.h"
 
@@ -23,6 +25,8 @@ bool version_stamp(std::string_view s) {
 
 std::vector<std::string> parse_scp(std::string_view bytes) {
   std::vector<std::string> calls;
+  // Room for one call a line, within reason whatever the bytes are.
+  calls.reserve(std::min<size_t>(static_cast<size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1, 200000));
   size_t pos = 0;
   while (pos < bytes.size()) {
     size_t end = bytes.find('\n', pos);
