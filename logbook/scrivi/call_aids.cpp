@@ -172,7 +172,7 @@ void CallAids::choose_call(std::string& text) {
   for (uint32_t id : log_index_.containing(fragment)) entries.push_back({true, id});
   const size_t log_count = entries.size();
   for (uint32_t id : scp_index_.containing(fragment))
-    if (!last_.count(std::string(scp_index_.call(id)))) entries.push_back({false, id});
+    if (!log_index_.find(scp_index_.call(id))) entries.push_back({false, id});
 
   const ScreenStore under = st_.screen().memory();
   const uint8_t colour = st_.colour;

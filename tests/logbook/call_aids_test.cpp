@@ -8,6 +8,7 @@
 
 #include "common/config_record.h"
 #include "common/fixed_text.h"
+#include "logbook/core/ui.h"
 #include "logbook/scrivi/entry.h"
 #include "support/station.h"
 
@@ -27,6 +28,30 @@ std::vector<std::string> rows(TestStation& s, int first, int last, int col = 1, 
   std::vector<std::string> r;
   for (int k = first; k <= last; ++k) r.push_back(s.text(k, col, len));
   return r;
+}
+
+TEST(CallAids, EditFieldHandsF3ToItsHookOnly) {
+  TestStation s;
+  // Without a hook F3 is ignored like any other extended key.
+  FieldSettings plain = field_settings(10, 26, 10, '/', 'Z');
+  s.console.type("AB").press(key::kF3).type("C").press(key::kEnter);
+  FieldResult r = edit_field(s.st, plain);
+  EXPECT_EQ(r.text, "ABC");
+  EXPECT_EQ(r.outcome, FieldOutcome::kEnter);
+  // With one the text typed is replaced, cut to the field's length, and the
+  // field goes on.
+  FieldSettings hooked = field_settings(10, 26, 6, '0', 'Z');
+  std::string seen;
+  hooked.on_f3 = [&](std::string& text) {
+    seen = text;
+    text = "JN45AB99";
+  };
+  s.console.type("JN").press(key::kF3).then([&] { EXPECT_EQ(s.text(10, 26, 8), "JN45AB■ "); });
+  s.console.press(key::kBackspace).press(key::kEnter);
+  r = edit_field(s.st, hooked);
+  EXPECT_EQ(seen, "JN");
+  EXPECT_EQ(r.text, "JN45A");
+  EXPECT_EQ(s.console.keys_left(), 0u);
 }
 
 TEST(CallAids, WindowListsLogCallsThenMasterScpAndEnterFillsTheField) {
