@@ -4,5 +4,5 @@
 
 namespace suite {
 inline constexpr const char* kName = "RIVANTO";
-inline constexpr const char* kVersion = "3.1.0";
+inline constexpr const char* kVersion = "3.11";  // the main screen's " V 3.11"
 }  // namespace suite
