@@ -2,13 +2,12 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
-#include <cstdio>
 #include <set>
 
 #include "common/fixed_text.h"
 #include "exchange/ascii_text.h"
 #include "exchange/edi.h"
+#include "exchange/qso_time.h"
 
 namespace exchange {
 namespace {
@@ -50,40 +49,6 @@ const BandEntry* band_of(std::string_view band_code) {
   for (const BandEntry& b : kBands)
     if (b.code == code) return &b;
   return nullptr;
-}
-
-bool is_digits(std::string_view s) {
-  return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-int number(std::string_view s) {
-  int v = 0;
-  for (char c : s) v = v * 10 + (c - '0');
-  return v;
-}
-
-// "DD.MM.YY" and "HHMM" as Cabrillo's date and time; the midnight "2400" of
-// the logbook is 0000 of the next day. False when they are not a date and
-// a time.
-bool date_and_time(std::string_view d, std::string_view t, std::string* date, std::string* time) {
-  if (d.size() != 8 || d[2] != '.' || d[5] != '.') return false;
-  const std::string_view dd = d.substr(0, 2), mm = d.substr(3, 2), yy = d.substr(6, 2);
-  if (!is_digits(dd) || !is_digits(mm) || !is_digits(yy) || !is_digits(t) || t.size() != 4) return false;
-  using namespace std::chrono;
-  year_month_day ymd{year{full_year(number(yy))}, month{static_cast<unsigned>(number(mm))},
-                     day{static_cast<unsigned>(number(dd))}};
-  const int hh = number(t.substr(0, 2)), mi = number(t.substr(2, 2));
-  if (!ymd.ok() || mi > 59 || hh > 24 || (hh == 24 && mi != 0)) return false;
-  std::string hhmm(t);
-  if (hh == 24) {
-    ymd = year_month_day{sys_days{ymd} + days{1}};
-    hhmm = "0000";
-  }
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%04d-%02u-%02u", static_cast<int>(ymd.year()), static_cast<unsigned>(ymd.month()),
-                static_cast<unsigned>(ymd.day()));
-  *date = buf;
-  *time = hhmm;
-  return true;
 }
 
 std::string pad_right(std::string s, size_t n) {
@@ -189,8 +154,12 @@ CabrilloResult cabrillo_log(const ConfigRecord& config, const std::vector<QsoRec
     if (q.frequency.empty()) refuse(n, "band '" + value(band) + "' has no Cabrillo band designator");
     q.mode = cabrillo_mode(mode);
     if (q.mode.empty()) refuse(n, "mode '" + value(mode) + "' has no Cabrillo mode");
-    if (!date_and_time(date, fixed::raw(r.utc_time), &q.date, &q.time))
+    if (const auto when = utc_date_time(date, fixed::raw(r.utc_time))) {
+      q.date = when->yyyy + "-" + when->mm + "-" + when->dd;
+      q.time = when->hhmm;
+    } else {
       refuse(n, "date or time '" + value(date) + " " + value(fixed::raw(r.utc_time)) + "' is not valid");
+    }
     q.call = value(fixed::raw(r.callsign));
     if (q.call.empty() || q.call.find(' ') != std::string::npos)
       refuse(n, "callsign '" + q.call + "' cannot be written");

@@ -2,7 +2,6 @@
 
 #include <array>
 
-#include "common/qso_record.h"
 #include "exchange/ascii_text.h"
 
 namespace exchange {
@@ -74,20 +73,6 @@ SplitReport split_report(std::string_view stored, std::string_view mode_code) {
   std::string serial = report.substr(rst_length);
   if (serial.size() < 3) serial.insert(0, 3 - serial.size(), '0');
   return {report.substr(0, rst_length), serial};
-}
-
-std::string edi_qso_date(std::string_view d) {
-  if (d.size() < 8 || d[2] != '.' || d[5] != '.') return "";
-  const std::string dd(d.substr(0, 2)), mm(d.substr(3, 2)), yy(d.substr(6, 2));
-  if (!all_digits(dd) || !all_digits(mm) || !all_digits(yy)) return "";
-  return yy + mm + dd;
-}
-
-std::string edi_full_date(std::string_view d) {
-  const std::string yymmdd = edi_qso_date(d);
-  if (yymmdd.empty()) return "";
-  const int yy = (yymmdd[0] - '0') * 10 + (yymmdd[1] - '0');
-  return std::to_string(full_year(yy)) + yymmdd.substr(2);
 }
 
 std::string edi_text(const EdiLog& log) {

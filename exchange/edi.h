@@ -78,10 +78,4 @@ struct SplitReport {
 };
 SplitReport split_report(std::string_view stored, std::string_view mode_code);
 
-// "DD.MM.YY" as "YYMMDD", and as "YYYYMMDD" with years 00-49 in 2000-2049
-// and 50-99 in 1950-1999 (the window of the dated prefixes). Empty when the
-// text is not a date.
-std::string edi_qso_date(std::string_view dd_mm_yy);
-std::string edi_full_date(std::string_view dd_mm_yy);
-
 }  // namespace exchange

@@ -6,6 +6,7 @@
 #include "common/fixed_text.h"
 #include "common/station_files.h"
 #include "common/version.h"
+#include "exchange/qso_time.h"
 #include "logbook/contest/contest_screen.h"
 #include "logbook/core/ui.h"
 
@@ -50,13 +51,16 @@ exchange::EdiLog edi_log(const AppState& st, const ContestList& list, const std:
     const QsoRecord& rec = recs[i];
     const ListEntry& e = list.entries[i];
     EdiQso q;
-    const std::string date = fixed::raw(rec.qso_date);
-    q.date = exchange::edi_qso_date(date);
-    if (const std::string full = exchange::edi_full_date(date); !full.empty()) {
+    if (const auto when = exchange::utc_date_time(fixed::raw(rec.qso_date), fixed::raw(rec.utc_time))) {
+      q.date = when->yyyy.substr(2) + when->mm + when->dd;
+      q.time = when->hhmm;
+      const std::string full = when->yyyy + when->mm + when->dd;
       if (h.first_date.empty() || full < h.first_date) h.first_date = full;
       if (full > h.last_date) h.last_date = full;
+    } else {  // not a date: written as it is, the robot will say so
+      q.date = fixed::text(rec.qso_date);
+      q.time = fixed::text(rec.utc_time);
     }
-    q.time = fixed::text(rec.utc_time);
     q.call = fixed::text(rec.callsign);
     const std::string mode = fixed::raw(rec.mode_code);
     q.mode = exchange::edi_mode(mode);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "exchange/edi.h"
+#include "exchange/qso_time.h"
 
 namespace {
 
@@ -41,11 +42,23 @@ TEST(EdiFormat, ReportsBandsModesAndDates) {
   EXPECT_EQ(exchange::edi_mode("STV"), "8");
   EXPECT_EQ(exchange::edi_mode("PKT"), "0");
   EXPECT_EQ(exchange::edi_mode("FT8"), "0");
-  EXPECT_EQ(exchange::edi_qso_date("07.09.24"), "240907");
-  EXPECT_EQ(exchange::edi_full_date("07.09.24"), "20240907");
-  EXPECT_EQ(exchange::edi_full_date("31.12.49"), "20491231");
-  EXPECT_EQ(exchange::edi_full_date("01.01.50"), "19500101");
-  EXPECT_EQ(exchange::edi_full_date("*7.09.24"), "");
+  struct When {
+    const char* date;
+    const char* time;
+    const char* expected;  // "YYYY-MM-DD HHMM", "" when refused
+  };
+  const When whens[] = {
+      {"07.09.24", "1402", "2024-09-07 1402"}, {"31.12.49", "0001", "2049-12-31 0001"},
+      {"01.01.50", "2359", "1950-01-01 2359"}, {"31.12.26", "2400", "2027-01-01 0000"},
+      {"28.02.24", "2400", "2024-02-29 0000"}, {"*7.09.24", "1402", ""},
+      {"31.02.24", "1200", ""},                {"07.09.24", "1260", ""},
+      {"07.09.24", "2401", ""},                {"07.09.24", "12 ", ""},
+  };
+  for (const When& w : whens) {
+    SCOPED_TRACE(std::string(w.date) + " " + w.time);
+    const auto t = exchange::utc_date_time(w.date, w.time);
+    EXPECT_EQ(t ? t->yyyy + "-" + t->mm + "-" + t->dd + " " + t->hhmm : "", w.expected);
+  }
 }
 
 // The three QSO lines of the format note's example.
