@@ -24,6 +24,8 @@ constexpr std::array<BandEntry, 21> kBands = {{
     {"5K7", "5.7G", "5.7G"}, {"10K", "10G", "10G"},  {"24K", "24G", "24G"},   {"47K", "47G", "47G"},
     {"78K", "75G", "75G"},
 }};
+constexpr size_t kFirstVhfBand = 9;
+static_assert(kBands[kFirstVhfBand].code == "50");
 
 // Mode codes by family. A new code of the logbook needs one line here.
 struct ModeEntry {
@@ -130,8 +132,7 @@ CabrilloResult cabrillo_log(const ConfigRecord& config, const std::vector<QsoRec
   bool locators = true;
   for (const QsoRecord& r : records) {
     const BandEntry* b = band_of(fixed::raw(r.band_code));
-    if (b && b->frequency.find_first_not_of("0123456789") == std::string_view::npos && b->frequency.size() > 3)
-      locators = false;  // a frequency in kHz: an HF band
+    if (b && b < &kBands[kFirstVhfBand]) locators = false;
   }
   if (options.locators) locators = *options.locators;
   if (locators && own_locator.empty()) refuse(0, "no own locator in the configuration for the locator exchange");
