@@ -103,10 +103,9 @@ ContestRun scan_contest_range(const LogFile& log, const HomeStation& home, const
           e.dupe = true;
           ++run.dupes;
         }
-        run.entries.push_back(e);
         if (!e.dupe) {
           calls.insert(call);
-          if (rec.locator[0] != '-') squares.insert(fixed::raw(rec.locator).substr(0, 4));
+          if (rec.locator[0] != '-') e.new_square = squares.insert(fixed::raw(rec.locator).substr(0, 4)).second;
           if (q.distance_mode) add_distance(run, n, home.qrb(rec));
           const std::string trimmed = fixed::text(rec.callsign);
           if (!starts_with(trimmed, "MM") && !ends_with(trimmed, "/B")) {
@@ -115,9 +114,10 @@ ContestRun scan_contest_range(const LogFile& log, const HomeStation& home, const
               return stop(ScanEnd::kUnknownPrefix);
             }
             // Country 0 is maritime mobile: no country to count.
-            if (rec.country_no > 0) countries.insert(rec.country_no);
+            if (rec.country_no > 0) e.new_country = countries.insert(rec.country_no).second;
           }
         }
+        run.entries.push_back(e);
       }
       ++n;
     }
@@ -150,6 +150,8 @@ MarathonaRun scan_marathona_month(const LogFile& log, int qso_count, const HomeS
   run.month = std::string(month);
   const std::string period = marathona_period(month, year);
   std::unordered_set<std::string> calls;  // stations of the day
+  std::unordered_set<std::string> squares;
+  std::unordered_set<int> countries;
   std::string last_day;
   bool interrupted = false;
 
@@ -170,13 +172,17 @@ MarathonaRun scan_marathona_month(const LogFile& log, int qso_count, const HomeS
       e.dupe = true;
       ++run.dupes;
     }
-    run.entries.push_back(e);
     if (!e.dupe) {
       calls.insert(call);
       const Qrb r = home.qrb_and_points(rec);
       run.total_points += r.points;
       add_distance(run, n, r.qrb_km);
+      e.new_square = squares.insert(fixed::raw(rec.locator).substr(0, 4)).second;
+      const std::string trimmed = fixed::text(rec.callsign);
+      if (rec.country_no > 0 && !starts_with(trimmed, "MM") && !ends_with(trimmed, "/B"))
+        e.new_country = countries.insert(rec.country_no).second;
     }
+    run.entries.push_back(e);
     return true;
   });
   if (interrupted) {
@@ -187,6 +193,8 @@ MarathonaRun scan_marathona_month(const LogFile& log, int qso_count, const HomeS
     run.error = log.error();
     run.end = ScanEnd::kReadError;
   } else {
+    run.square_count = static_cast<int>(squares.size());
+    run.country_count = static_cast<int>(countries.size());
     run.end = run.entries.empty() ? ScanEnd::kNothingFound : ScanEnd::kDone;
   }
   return run;

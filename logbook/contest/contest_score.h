@@ -14,10 +14,14 @@
 #include "common/qso_record.h"
 
 // One QSO of a contest list: its log record number, and whether it repeats
-// a station already in the list (a duplicate scores nothing).
+// a station already in the list (a duplicate scores nothing); whether it is
+// the first counted QSO of its square (first four locator characters) and
+// of its country, as the scan counted them.
 struct ListEntry {
   int qso = 0;
   bool dupe = false;
+  bool new_square = false;
+  bool new_country = false;
 };
 
 // What both contests keep of a scan.
@@ -86,6 +90,9 @@ ContestRun scan_contest_range(const LogFile& log, const HomeStation& home, const
 struct MarathonaRun : ContestList {
   std::string year, month;  // two digits each, as typed
   long long total_points = 0;
+  // Not shown by the screen; counted by the same rules as the V-U-SHF scan
+  // for the claimed totals of the EDI file.
+  int square_count = 0, country_count = 0;
   long long final_score() const { return total_points * valid(); }
   ScanEnd end = ScanEnd::kNothingFound;
   std::string error;

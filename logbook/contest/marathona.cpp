@@ -2,7 +2,9 @@
 
 #include "common/cp437.h"
 #include "common/fixed_text.h"
+#include "logbook/contest/contest_edi.h"
 #include "logbook/contest/contest_screen.h"
+#include "logbook/contest/vushf_contest.h"
 #include "logbook/core/qso_table.h"
 #include "logbook/core/report.h"
 #include "logbook/core/ui.h"
@@ -50,6 +52,8 @@ class Marathona : public ContestScreen {
   void show_summary() override;
   void show_nothing_found() override;
   bool ask_sheet(MarathonaSheet* sheet);
+  // E of the output choice: the print-out questions, then NAME.edi.
+  void write_edi();
 
   MarathonaRun run_;
   int column_mode_ = kColumnQsl;
@@ -115,7 +119,8 @@ void Marathona::show_nothing_found() {
 }
 
 void Marathona::print() {
-  if (choose_output(st_, Selection(run_.numbers()))) return;
+  // The file holds the whole list, duplicates included: no question on them.
+  if (choose_contest_output(st_, run_, [this] { write_edi(); }, false)) return;
   MarathonaSheet sheet;
   if (!ask_sheet(&sheet)) return;
   bool continuous = false;
@@ -130,6 +135,18 @@ bool Marathona::ask_sheet(MarathonaSheet* sheet) {
   put(st, 13, 34, "Categoria ?");
   if (!ask_text(st, 13, 46, 5, 32, 126, &sheet->category)) return false;
   return ask_station_details(st, &sheet->equipment, &sheet->power, &sheet->antenna, &sheet->height);
+}
+
+void Marathona::write_edi() {
+  if (!check_edi_band(st_)) return;
+  MarathonaSheet sheet;
+  if (!ask_sheet(&sheet)) return;
+  const EdiAnswers a{"MARATHONA ORSA", fixed::trim(sheet.category), sheet.equipment, sheet.power, sheet.antenna,
+                     sheet.height, ""};
+  std::string name;
+  if (!ask_edi_name(st_, &name)) return;
+  print_progress(st_);
+  write_edi_file(st_, name, marathona_edi(st_, run_, read_list_records(st_, run_, 0, run_.count()), a));
 }
 
 // Header lines 2-5 of every page (line 1, the empty line, is begin_page's);

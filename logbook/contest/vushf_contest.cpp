@@ -2,6 +2,7 @@
 
 #include "common/cp437.h"
 #include "common/fixed_text.h"
+#include "logbook/contest/contest_edi.h"
 #include "logbook/contest/contest_screen.h"
 #include "logbook/core/qso_table.h"
 #include "logbook/core/report.h"
@@ -55,7 +56,11 @@ class VushfContest : public ContestScreen {
   void show_summary() override;
   void show_nothing_found() override;
   void show_unknown_prefix() override;
-  bool ask_sheet(ContestSheet* sheet);
+  // The print-out questions; for the EDI file without the station class
+  // and the summary-only question.
+  bool ask_sheet(ContestSheet* sheet, bool edi);
+  // E of the output choice: the questions of the header, then NAME.edi.
+  void write_edi();
 
   ContestRun run_;
   bool distance_mode_ = false;
@@ -124,15 +129,15 @@ void VushfContest::show_unknown_prefix() {
 }
 
 void VushfContest::print() {
-  if (choose_contest_output(st_, run_)) return;
+  if (choose_contest_output(st_, run_, [this] { write_edi(); })) return;
   ContestSheet sheet;
-  if (!ask_sheet(&sheet)) return;
+  if (!ask_sheet(&sheet, false)) return;
   bool continuous = false;
   if (prepare_printer(st_, &continuous)) return;
   print_contest_log(st_, run_, sheet, distance_mode_, continuous);
 }
 
-bool VushfContest::ask_sheet(ContestSheet* sheet) {
+bool VushfContest::ask_sheet(ContestSheet* sheet, bool edi) {
   AppState& st = st_;
   clear_dialog(st);
   put(st, 12, 26, "Nome del contest (20 carat.) ?");
@@ -141,12 +146,15 @@ bool VushfContest::ask_sheet(ContestSheet* sheet) {
   put(st, 12, 34, "Categoria ?");
   put(st, 14, 32, "(max. 4 caratteri)");
   if (!ask_text(st, 12, 46, 4, 32, 126, &sheet->category)) return false;
-  clear_dialog(st);
-  put(st, 13, 28, "Fisso o portatile (F/P) ?");
-  answer_marker(st, 13, 54);
-  int k = wait_for_keys(st, "FP");
-  if (k == key::kEsc) return false;
-  sheet->portable = k == 'P';
+  int k = 0;
+  if (!edi) {
+    clear_dialog(st);
+    put(st, 13, 28, "Fisso o portatile (F/P) ?");
+    answer_marker(st, 13, 54);
+    k = wait_for_keys(st, "FP");
+    if (k == key::kEsc) return false;
+    sheet->portable = k == 'P';
+  }
   clear_dialog(st);
   put(st, 13, 25, "Singolo o Multioperatore (S/M) ?");
   answer_marker(st, 13, 57);
@@ -154,10 +162,29 @@ bool VushfContest::ask_sheet(ContestSheet* sheet) {
   if (k == key::kEsc) return false;
   sheet->multi_operator = k == 'M';
   if (!ask_station_details(st, &sheet->equipment, &sheet->power, &sheet->antenna, &sheet->height)) return false;
+  if (edi) return true;
   clear_dialog(st);
   put(st, 12, 28, "Stampo solamente il foglio");
   put(st, 14, 28, "riepilogativo (S/N) ?");
   return yes_no(st, 14, 50, &sheet->summary_only);
+}
+
+void VushfContest::write_edi() {
+  if (!check_edi_band(st_)) return;
+  ContestSheet sheet;
+  if (!ask_sheet(&sheet, true)) return;
+  EdiAnswers a{fixed::rtrim(sheet.contest_name), fixed::trim(sheet.category), sheet.equipment, sheet.power,
+               sheet.antenna, sheet.height, ""};
+  if (sheet.multi_operator) {
+    clear_dialog(st_);
+    put(st_, 12, 32, "Altri operatori ?");
+    if (!ask_text(st_, 14, 24, 34, 32, 126, &a.operators)) return;
+    a.operators = fixed::trim(a.operators);
+  }
+  std::string name;
+  if (!ask_edi_name(st_, &name)) return;
+  print_progress(st_);
+  write_edi_file(st_, name, vushf_edi(st_, run_, read_list_records(st_, run_, 0, run_.count()), a));
 }
 
 // Header lines 2-5 of every page (line 1, the empty line, is begin_page's).
@@ -235,22 +262,30 @@ void print_summary(AppState& st, const ContestRun& run, const ContestSheet& shee
 
 void run_vushf_contest(AppState& st) { VushfContest(st).run(); }
 
-bool choose_contest_output(AppState& st, const ContestList& list) {
+bool choose_contest_output(AppState& st, const ContestList& list, const std::function<void()>& write_edi,
+                           bool ask_dupes) {
   clear_dialog(st);
   put(st, kTop, 37, " Stampa ");
   put(st, 12, 28, "Scrivo un File su disco o");
   put(st, 14, 28, "stampo su Carta (F/C) ?");
   answer_marker(st, 14, 52);
-  int k = wait_for_keys(st, "FC");
+  if (write_edi) put(st, 15, 32, "(E per il file EDI)");
+  int k = wait_for_keys(st, write_edi ? "FCE" : "FC");
   if (k == key::kEsc) return true;
   clear_dialog(st);
   if (k == 'C') return false;
+  if (k == 'E') {
+    write_edi();
+    return true;
+  }
 
   put(st, kTop, 33, " Scrittura file ");
-  put(st, 13, 25, "Scrivo anche i QSO doppi (S/N)?");
-  bool with_dupes = false;
-  if (!yes_no(st, 13, 57, &with_dupes)) return true;
-  clear_dialog(st);
+  bool with_dupes = true;
+  if (ask_dupes) {
+    put(st, 13, 25, "Scrivo anche i QSO doppi (S/N)?");
+    if (!yes_no(st, 13, 57, &with_dupes)) return true;
+    clear_dialog(st);
+  }
   put(st, 12, 28, "Scrivo un file Ascii o un");
   put(st, 14, 28, "file per Rivanto (A/F) ?");
   answer_marker(st, 14, 53);

@@ -3,6 +3,7 @@
 // totalled, squares and countries counted, the best DX found; the English
 // contest log of 40-QSO pages with its summary sheet, a file, or QSL labels.
 #pragma once
+#include <functional>
 #include <string>
 
 #include "logbook/contest/contest_score.h"
@@ -27,8 +28,11 @@ void run_vushf_contest(AppState& st);
 
 // The output choice of key S inside the open print window: paper (false:
 // the caller prints), or a file with or without the duplicates, or ESC
-// (true).
-bool choose_contest_output(AppState& st, const ContestList& list);
+// (true). With write_edi the first question also takes E, which runs it
+// (true). Without ask_dupes the file holds the whole list and the question
+// about the duplicates is not asked.
+bool choose_contest_output(AppState& st, const ContestList& list, const std::function<void()>& write_edi = {},
+                           bool ask_dupes = true);
 
 // Prints the contest log of run (CP437 bytes, CR LF lines, double width
 // with ESC "W" 1/0, a form feed ending every page): the QSO pages unless
