@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/version.h"
 #include "common/config_record.h"
 #include "common/fixed_text.h"
 #include "exchange/cabrillo.h"
@@ -242,7 +243,7 @@ TEST_F(RivlogCabrillo, WritesTheLogsNameWithCbrByDefault) {
   EXPECT_EQ(l[0], "START-OF-LOG: 3.0");
   EXPECT_EQ(l[2], "CONTEST: CQ-WPX-CW");
   EXPECT_NE(cbr.find("CATEGORY-POWER: LOW\r\n"), std::string::npos);
-  EXPECT_NE(cbr.find("CREATED-BY: RIVANTO 3.1.0\r\n"), std::string::npos);
+  EXPECT_NE(cbr.find(std::string("CREATED-BY: RIVANTO ") + suite::kVersion + "\r\n"), std::string::npos);
   EXPECT_EQ(cbr.find("S50A"), std::string::npos);  // QSO 1 is outside the range
   EXPECT_EQ(std::count(cbr.begin(), cbr.end(), '\n'), 17 + 3 + 1);  // header, QSOs, END-OF-LOG
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/version.h"
 #include "common/fixed_text.h"
 #include "common/log_file.h"
 #include "exchange/edi.h"
@@ -133,7 +134,7 @@ TEST_F(ContestEdiTest, VushfFileFieldByField) {
       "260514;1203;OE1ABC;1;59;1234;59;088;;JN78AA;692;;N;N;",
       // Stored cut to "599123": the serial 1235 cannot be given back.
       "260514;1204;OE3XYZ;2;599;123;599;045;;JN78AA;692;;;;",
-      "[END;RIVANTO 3.1.0]",
+      std::string("[END;RIVANTO ") + suite::kVersion + "]",
   };
   EXPECT_EQ(lines_of(edi), expected);
   for (char c : edi) EXPECT_TRUE(c == '\r' || c == '\n' || (c >= 32 && c < 127));
