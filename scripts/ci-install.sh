@@ -39,6 +39,12 @@ done
 for f in prefissi.dat paesi.dat province.dat contee.dat stati.dat rivanto.hlp README; do
   [ -s "$share/rivanto/$f" ] || fail "share/rivanto/$f not installed"
 done
+# The build's helpers answer the same way.
+for p in rivhelp rivdemo; do
+  out=$("build/$p" --version </dev/null 2>&1) || fail "$p --version failed"
+  case "$out" in "$p (RIVANTO) "*) ;; *) fail "$p --version said: $out" ;; esac
+  "build/$p" --help </dev/null >/dev/null 2>&1 || fail "$p --help failed"
+done
 [ ! -e "$bin/rivtests" ] && [ ! -e "$bin/rivdemo" ] || fail "test helpers installed"
 
 # --- The installed rivanto in an empty station directory --------------------------------
