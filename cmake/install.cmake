@@ -30,8 +30,18 @@ else()
                   "the default data will have no prefix and country tables")
 endif()
 
+# The files known to come out; `rivtables countries` may write more beside
+# them, so the whole folder is installed. The stamp marks a complete run.
+set(RIVANTO_DEFAULTS_FILES)
+foreach(f province.dat contee.dat stati.dat rivanto.hlp README)
+  list(APPEND RIVANTO_DEFAULTS_FILES ${RIVANTO_DEFAULTS_DIR}/${f})
+endforeach()
+if(rivanto_country_command)
+  list(APPEND RIVANTO_DEFAULTS_FILES ${RIVANTO_DEFAULTS_DIR}/prefissi.dat ${RIVANTO_DEFAULTS_DIR}/paesi.dat)
+endif()
+
 add_custom_command(
-  OUTPUT ${RIVANTO_DEFAULTS_STAMP}
+  OUTPUT ${RIVANTO_DEFAULTS_STAMP} ${RIVANTO_DEFAULTS_FILES}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${RIVANTO_DEFAULTS_DIR}
   ${rivanto_country_command}
   COMMAND rivtables regions --src ${CMAKE_SOURCE_DIR}/data/regions --out ${RIVANTO_DEFAULTS_DIR}
@@ -74,20 +84,20 @@ set(CPACK_PACKAGE_NAME rivanto)
 set(CPACK_PACKAGE_VERSION ${RIVANTO_VERSION})
 set(CPACK_PACKAGE_CONTACT ${RIVANTO_PACKAGE_CONTACT})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "station logbook for radio amateurs (Italian text-mode suite)")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "station logbook for radio amateurs (Italian text-mode suite)
- RIVANTO is an 80x25 text-screen station logbook with an Italian user
- interface: QSO entry with country lookup, log reading and printing,
- searches, awards, contests, utilities and a packet-radio terminal.
- DEROV (deduz) maps the worked squares and fields in a 640x480 window;
- RIVAMIG converts logs of the older 2.9 format; rivtables builds the
- prefix and country tables from cty.dat; rivlog exchanges logs as ADIF
- and Cabrillo.")
+# The long description; CPack puts the summary above it as the first line.
+set(CPACK_PACKAGE_DESCRIPTION
+    "RIVANTO is an 80x25 text-screen station logbook with an Italian user
+interface: QSO entry with country lookup, log reading and printing,
+searches, awards, contests, utilities and a packet-radio terminal.
+DEROV (deduz) maps the worked squares and fields in a 640x480 window;
+RIVAMIG converts logs of the older 2.9 format; rivtables builds the
+prefix and country tables from cty.dat; rivlog exchanges logs as ADIF
+and Cabrillo.")
 set(CPACK_DEBIAN_PACKAGE_SECTION hamradio)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-# Shared libraries the programs link (ncurses, SDL2, libpng, hamlib ...) are
-# found by dpkg-shlibdeps; the data packages are named here: Unifont's glyphs
+# Shared libraries the programs link (ncurses, SDL2, hamlib when linked ...)
+# are found by dpkg-shlibdeps (libpng serves only the tests' snapshots); the data packages are named here: Unifont's glyphs
 # for DEROV, cty.dat for rivtables.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "unifont, hamradio-files")
