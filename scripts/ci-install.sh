@@ -119,6 +119,15 @@ wait_for "Questo programma richiede una scheda grafica VGA."
 wait_for "rivanto ended: 1"
 [ -s "$station/rivanto.ini" ] || fail "rivanto.ini not written"
 
+# DEROV in another empty directory copies the defaults too, says so, and
+# with no display ends with its VGA message.
+derov="$tmp/derov"
+mkdir "$derov"
+out=$(cd "$derov" && env -u DISPLAY -u WAYLAND_DISPLAY "$bin/deduz" </dev/null 2>&1) && fail "deduz ran without a display"
+case "$out" in *"DEROV: Copiati i files predefiniti: prefissi e paesi, regioni, help."*) ;;
+  *) fail "deduz did not say what it copied: $out" ;; esac
+cmp -s "$derov/paesi.dat" "$share/rivanto/paesi.dat" || fail "deduz did not copy paesi.dat"
+
 # --- The Debian package -----------------------------------------------------------------
 deb=$(./scripts/package.sh 2>/dev/null | tail -1)
 [ -f "$deb" ] || fail "no package built"
