@@ -21,11 +21,6 @@ std::string lower(std::string_view s) {
   return r;
 }
 
-bool is_one_of(const std::string& name, std::initializer_list<std::string_view> names) {
-  const std::string l = lower(name);
-  return std::any_of(names.begin(), names.end(), [&](std::string_view n) { return l == n; });
-}
-
 bool is_region_file(const std::string& name) {
   return std::any_of(kRegionFiles.begin(), kRegionFiles.end(), [&](const char* n) { return lower(name) == n; });
 }
@@ -80,14 +75,13 @@ DefaultsCopy copy_station_defaults(const fs::path& defaults_dir, const fs::path&
   const std::vector<std::string> names = default_files(defaults_dir);
   std::vector<std::string> country_group, singles;
   for (const auto& n : names)
-    (is_region_file(n) || is_one_of(n, {kHelpFile}) ? singles : country_group).push_back(n);
+    (is_region_file(n) || lower(n) == kHelpFile ? singles : country_group).push_back(n);
 
-  const bool has_pair =
-      std::any_of(country_group.begin(), country_group.end(), [](const std::string& n) {
-        return is_one_of(n, {kPrefixFileName});
-      }) &&
-      std::any_of(country_group.begin(), country_group.end(),
-                  [](const std::string& n) { return is_one_of(n, {kCountryFileName}); });
+  auto offers = [&](const char* name) {
+    return std::any_of(country_group.begin(), country_group.end(),
+                       [&](const std::string& n) { return lower(n) == name; });
+  };
+  const bool has_pair = offers(kPrefixFileName) && offers(kCountryFileName);
   if (has_pair && !present(station_dir, kPrefixFileName) && !present(station_dir, kCountryFileName)) {
     std::vector<std::string> written;
     for (const auto& n : country_group) {
