@@ -8,6 +8,8 @@
 #include <iostream>
 #include <string>
 
+#include "common/station_defaults.h"
+#include "common/version.h"
 #include "deduz/deduz.h"
 #include "deduz/sdl_window.h"
 
@@ -35,16 +37,31 @@ class CloseThenExec : public Launcher {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Answered before the terminal or a window is touched.
   if (argc > 1 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
     std::printf(
+        "deduz - DEROV, the maps of worked squares and fields (640x480 window, Italian)\n"
+        "Uso: deduz [--help | --version]\n\n"
         "deduz: DEROV, le mappe dei quadrati e dei campi collegati. Si avvia nel\n"
-        "direttorio della stazione (rivanto.ini e i files .log); all'uscita avvia rivanto.\n");
+        "direttorio della stazione (rivanto.ini e i files .log); all'uscita avvia rivanto.\n"
+        "Vedi anche: man deduz.\n");
     return 0;
+  }
+  if (argc > 1 && std::string(argv[1]) == "--version") {
+    std::printf("deduz (%s) %s\n", suite::kName, suite::kVersion);
+    return 0;
+  }
+  if (argc > 1) {
+    std::fprintf(stderr, "deduz: argomento sconosciuto %s (deduz --help)\n", argv[1]);
+    return 2;
   }
   const bool terminal = isatty(STDOUT_FILENO);
   if (terminal) std::cout << "\x1b[2J\x1b[H" << std::flush;
   DeduzState st;
   st.dir = std::filesystem::current_path();
+  const std::string copied =
+      defaults_copy_line(copy_station_defaults(default_data_dir(self_dir(argv[0])), st.dir));
+  if (!copied.empty()) std::cout << "DEROV: " << copied << "\n" << std::flush;
   load_deduz_config(st);
   std::string why;
   auto font = Font8x16::load(default_unifont_path(), &why);

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "common/station_defaults.h"
+#include "common/version.h"
 #include "logbook/core/app_state.h"
 #include "logbook/core/rivanto.h"
 #include "logbook/packet/packet_session.h"
@@ -26,14 +28,28 @@ std::unique_ptr<Printer> make_printer(const Settings& s, const std::filesystem::
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Answered before the terminal is touched.
   if (argc > 1 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
     std::printf(
+        "rivanto - the station logbook (80x25 text screen, Italian)\n"
+        "Uso: rivanto [--help | --version]\n\n"
         "rivanto: il log di stazione. Si avvia nel direttorio della stazione\n"
-        "(rivanto.ini, i files .log e .dat) in un terminale di almeno 80x25.\n");
+        "(rivanto.ini, i files .log e .dat) in un terminale di almeno 80x25.\n"
+        "Alla prima partenza copia nel direttorio le tabelle e l'help predefiniti.\n"
+        "Vedi anche: man rivanto.\n");
     return 0;
+  }
+  if (argc > 1 && std::string(argv[1]) == "--version") {
+    std::printf("rivanto (%s) %s\n", suite::kName, suite::kVersion);
+    return 0;
+  }
+  if (argc > 1) {
+    std::fprintf(stderr, "rivanto: argomento sconosciuto %s (rivanto --help)\n", argv[1]);
+    return 2;
   }
   AppState st;
   st.dir = std::filesystem::current_path();
+  st.defaults_dir = default_data_dir(self_dir(argv[0]));
   st.io.settings = Settings::from_environment();
   SystemClock clock;
   SystemShell shell;

@@ -4,20 +4,35 @@
 #include <filesystem>
 #include <string>
 
+#include "common/station_defaults.h"
+#include "common/version.h"
 #include "logbook/core/app_state.h"
 #include "platform/terminal_console.h"
 #include "rivamig/rivamig.h"
 
 int main(int argc, char** argv) {
+  // Answered before the terminal is touched.
   if (argc > 1 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
     std::printf(
+        "rivamig - converts RIVANTO 2.9 logs to the 3.0 format (80x25 text screen, Italian)\n"
+        "Uso: rivamig [--help | --version]\n\n"
         "rivamig: converte i files .LOG della versione 2.9 di RIVANTO nel formato 3.0.\n"
         "Si avvia nel direttorio dei files .LOG, di PREFISSI.DAT e di PAESI.DAT,\n"
-        "in un terminale di almeno 80x25.\n");
+        "in un terminale di almeno 80x25.\n"
+        "Vedi anche: man rivamig.\n");
     return 0;
+  }
+  if (argc > 1 && std::string(argv[1]) == "--version") {
+    std::printf("rivamig (%s) %s\n", suite::kName, suite::kVersion);
+    return 0;
+  }
+  if (argc > 1) {
+    std::fprintf(stderr, "rivamig: argomento sconosciuto %s (rivamig --help)\n", argv[1]);
+    return 2;
   }
   AppState st;
   st.dir = std::filesystem::current_path();
+  st.defaults_dir = default_data_dir(program_dir(argv[0]));
   st.io.settings = Settings::from_environment();
   st.palette = Palette::for_mode('C');
   SystemClock clock;

@@ -6,6 +6,7 @@
 
 #include "common/cp437.h"
 #include "common/log_file.h"
+#include "common/station_defaults.h"
 #include "logbook/core/app_state.h"
 #include "logbook/core/ui.h"
 
@@ -96,7 +97,6 @@ int run_rivamig(AppState& st, const ConvertHooks& hooks) {
     return 0;
   }
   blank_row(st, 14);
-
   const std::vector<fs::path> logs = find_log_files(st.dir);
   if (logs.empty()) {
     beep(st);
@@ -110,6 +110,17 @@ int run_rivamig(AppState& st, const ConvertHooks& hooks) {
     return end_with(st, {"Non ci sono files .LOG della versione precedente alla 3.0 da convertire."});
   }
 
+  // A station with old logs but without tables receives the installed
+  // defaults; the line that says so stays on row 20 and is shown again on the
+  // terminal at the end.
+  if (!st.defaults_dir.empty()) {
+    std::string line = defaults_copy_line(copy_station_defaults(st.defaults_dir, st.dir));
+    if (!line.empty()) {
+      if (line.size() > 76) line.resize(76);
+      put(st, 20, 3, line);
+      st.final_lines.push_back(line);
+    }
+  }
   put(st, 14, 3, "Attendere prego. Lettura files PREFISSI.DAT e PAESI.DAT.                    ");
   st.console().present();
   // A missing, empty or unreadable table stops the run; nothing is created.

@@ -11,6 +11,7 @@ packages=(
   libhamlib-dev libhamlib-utils    # the radio: hamlib, and rigctld for the tests
   clang libclang-rt-14-dev llvm    # sanitizer builds and libFuzzer harnesses
   dpkg-dev file                    # the Debian package (CPack)
+  tmux                             # the install check drives the installed program in a pty
 )
 missing=()
 for p in "${packages[@]}"; do

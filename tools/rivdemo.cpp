@@ -11,6 +11,7 @@
 #include "common/log_file.h"
 #include "common/prefix_table.h"
 #include "common/qso_record.h"
+#include "common/version.h"
 
 namespace fs = std::filesystem;
 
@@ -65,6 +66,10 @@ int main(int argc, char** argv) {
           "  Writes a sample rivanto.ini and a sample log DEMO.log (with DEMO.dx)\n"
           "  into DIR, unless they are already there. The country of each QSO is\n"
           "  taken from the prefix tables of DIR (build them first with rivtables).\n");
+      return 0;
+    }
+    if (a == "--version") {
+      std::printf("rivdemo (%s) %s\n", suite::kName, suite::kVersion);
       return 0;
     }
     if (a == "--out" && i + 1 < argc) out = argv[++i];

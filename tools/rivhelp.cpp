@@ -3,13 +3,14 @@
 #include <cstring>
 #include <string>
 
+#include "common/version.h"
 #include "tools/lib/help_builder.h"
 
 namespace {
 
 void usage(std::FILE* to) {
   std::fputs(
-      "usage: rivhelp SOURCE OUT\n"
+      "usage: rivhelp SOURCE OUT | --help | --version\n"
       "Builds the help file OUT (rivanto.hlp: 80-byte CP437 lines, each topic at\n"
       "its line number and closed by a line starting with 250) from the UTF-8\n"
       "help source SOURCE (data/help/rivanto_help.txt). Fails, leaving OUT as it\n"
@@ -22,6 +23,10 @@ void usage(std::FILE* to) {
 int main(int argc, char** argv) {
   if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
     usage(stdout);
+    return 0;
+  }
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    std::printf("rivhelp (%s) %s\n", suite::kName, suite::kVersion);
     return 0;
   }
   if (argc != 3) {

@@ -13,6 +13,7 @@
 
 #include "common/cp437.h"
 #include "common/prefix_table.h"
+#include "common/version.h"
 #include "tools/lib/table_builder.h"
 
 namespace {
@@ -38,7 +39,7 @@ constexpr const char* kUsage = R"(Usage:
   rivtables lookup --dir DIR CALLSIGN [DD.MM.YY]
       Shows the country that the tables of DIR give for a callsign on a date
       (default today).
-  rivtables --help
+  rivtables --help | --version
 )";
 
 struct Args {
@@ -51,7 +52,7 @@ struct Args {
 
 Args parse_args(int argc, char** argv) {
   static const std::vector<std::string> with_value = {"--cty", "--out", "--import-into", "--src", "--dir"};
-  static const std::vector<std::string> flags = {"--with-exact-calls", "--dxcc-only", "--help", "-h"};
+  static const std::vector<std::string> flags = {"--with-exact-calls", "--dxcc-only", "--help", "-h", "--version"};
   Args a;
   for (int i = 1; i < argc; ++i) {
     std::string s = argv[i];
@@ -166,6 +167,10 @@ int main(int argc, char** argv) {
   }
   if (has_flag(a, "--help") || has_flag(a, "-h")) {
     std::cout << kUsage;
+    return 0;
+  }
+  if (has_flag(a, "--version")) {
+    std::cout << "rivtables (" << suite::kName << ") " << suite::kVersion << "\n";
     return 0;
   }
   if (a.command == "countries") return run_countries(a);

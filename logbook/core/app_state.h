@@ -50,6 +50,9 @@ struct PacketState {
 struct AppState {
   Platform io;
   std::filesystem::path dir;  // the station directory
+  // The installed default tables and help copied into a station that lacks
+  // them at start-up; empty: none (tests).
+  std::filesystem::path defaults_dir;
 
   ConfigRecord config;
   std::string log_name;

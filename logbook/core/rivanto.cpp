@@ -6,6 +6,7 @@
 
 #include "common/cp437.h"
 #include "common/fixed_text.h"
+#include "common/station_defaults.h"
 #include "common/station_files.h"
 #include "logbook/core/config.h"
 #include "logbook/core/log_ops.h"
@@ -98,6 +99,30 @@ LinkChoice ask_disconnect(AppState& st, int base_row, int top, int left, int bot
   return LinkChoice::kDisconnected;
 }
 
+// A station directory without tables or help receives the installed
+// defaults; what was copied is said on row 24, which stays blank otherwise
+// until the menu bar comes.
+void copy_missing_defaults(AppState& st) {
+  if (st.defaults_dir.empty()) return;
+  std::string line = defaults_copy_line(copy_station_defaults(st.defaults_dir, st.dir));
+  if (line.empty()) return;
+  if (line.size() > 78) line.resize(78);
+  st.colour = st.palette.menu_text();
+  put(st, 24, 1 + static_cast<int>(80 - line.size()) / 2, line);
+  st.console().present();
+}
+
+// Main menu N: the dialog, then the configuration saved and read again.
+void configure(AppState& st) {
+  edit_config(st);
+  if (fixed::raw(st.config.com_speed) == "-----") st.config.com_port = '-';
+  // A failed save keeps the answers in memory for this run.
+  if (save_config(st))
+    load_config(st);
+  else
+    apply_config(st);
+}
+
 }  // namespace
 
 void draw_main_screen(AppState& st) {
@@ -130,6 +155,7 @@ void startup(AppState& st) {
   put(st, 25, 18, "Attendere prego.  Lettura files .DAT in corso.");
   refresh_status_line(st);
   st.console().present();
+  copy_missing_defaults(st);
   load_award_tables(st);
   load_prefix_tables(st);
   st.colour = st.palette.menu_text();
@@ -141,7 +167,15 @@ void startup(AppState& st) {
 
 int run_logbook(AppState& st) {
   try {
+    // A new station (no rivanto.ini yet) is offered the configuration first.
+    const bool new_station = !file_length(station_file(st.dir, "rivanto.ini"));
     startup(st);
+    if (new_station) {
+      show_config_summary(st);
+      draw_main_menu_bar(st);
+      configure(st);
+      draw_main_screen(st);
+    }
     main_menu(st);
     return 0;
   } catch (const FatalError& e) {
@@ -209,13 +243,7 @@ void main_menu(AppState& st) {
         redraw();
         break;
       case 'N':
-        edit_config(st);
-        if (fixed::raw(st.config.com_speed) == "-----") st.config.com_port = '-';
-        // A failed save keeps the answers in memory for this run.
-        if (save_config(st))
-          load_config(st);
-        else
-          apply_config(st);
+        configure(st);
         redraw();
         break;
       case 'O':

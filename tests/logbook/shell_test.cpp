@@ -94,7 +94,7 @@ TEST_F(ShellTest, UnknownKeysAreIgnoredAndLowerCaseLettersAct) {
   EXPECT_EQ(ran, "LSRDCU");
 }
 
-TEST_F(ShellTest, StartupWithoutConfigurationIsMonochrome) {
+TEST_F(ShellTest, StartupWithoutConfigurationIsMonochromeAndOffersItFirst) {
   keys()
       .then([&] {
         EXPECT_EQ(ts.text(25, 26, 30), "Premi un tasto per proseguire.");
@@ -105,11 +105,27 @@ TEST_F(ShellTest, StartupWithoutConfigurationIsMonochrome) {
       .then([&] {
         EXPECT_FALSE(st.palette.colour);
         EXPECT_EQ(ts.screen().attr(1, 1), 0x07);  // yellow on blue in monochrome
+        // A new station starts in the configuration dialog, over the main screen.
+        EXPECT_EQ(ts.text(13, 33, 16), " Configurazione ");
+        EXPECT_EQ(ts.text(17, 30, 12), "Nominativo ?");
+      })
+      .type("I0NEW")
+      .press(key::kEnter)
+      .press(key::kEsc)
+      .then([&] {
+        EXPECT_EQ(ts.text(13, 22, 26), "Nominativo        :  I0NEW");
         EXPECT_EQ(ts.text(19, 22, 25), "File da esaminare :  .LOG");
       });
   leave();
   EXPECT_EQ(run_logbook(st), 0);
   EXPECT_EQ(st.current_band, "\xC4\xC4\xC4");
+  EXPECT_EQ(fixed::text(read_config_file(ts.dir()).own_call), "I0NEW");
+
+  // From then on the station has its configuration: straight to the menu.
+  keys().type("x").then(expect_text(13, 22, "Nominativo        :  I0NEW"));
+  leave();
+  EXPECT_EQ(run_logbook(st), 0);
+  EXPECT_EQ(keys().keys_left(), 0u);
 }
 
 // --- F: the log in use ---------------------------------------------------------------
