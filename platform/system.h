@@ -46,6 +46,10 @@ struct Settings {
   std::string com1 = "/dev/ttyS0"; // RIVANTO_COM1
   std::string com2 = "/dev/ttyS1"; // RIVANTO_COM2
   bool bell = true;                // RIVANTO_BELL=off silences the terminal bell
+  bool cluster_login_auto = false; // RIVANTO_CLUSTER_LOGIN=auto: a network node's login prompt gets own_call
+  int rig_model = 0;               // RIVANTO_RIG_MODEL: hamlib model number; 0 = no radio
+  std::string rig_port;            // RIVANTO_RIG_PORT: serial device, or HOST:PORT for model 2
+  int rig_speed = 0;               // RIVANTO_RIG_SPEED: baud; 0 = the model's default
 
   static Settings from_environment();
 };

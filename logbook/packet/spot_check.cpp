@@ -1,28 +1,13 @@
 #include "logbook/packet/spot_check.h"
 
-#include "common/fixed_text.h"
 #include "logbook/core/tables.h"
 #include "logbook/core/ui.h"
 #include "logbook/packet/packet_session.h"
 
 namespace {
-constexpr int kCallOffset = 26, kCallWidth = 12;
-constexpr int kFreqOffset = 15, kFreqWidth = 9;
 constexpr int kShowMs = 60000;
 constexpr int kPollMs = 100;
-
-std::string field(std::string_view line, size_t from, size_t width) {
-  if (from >= line.size()) return {};
-  return fixed::trim(line.substr(from, width));
-}
 }  // namespace
-
-SpotFields parse_spot(std::string_view line) {
-  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-  size_t p = line.find("DX de ");
-  if (p == std::string_view::npos) return {};
-  return {field(line, p + kCallOffset, kCallWidth), field(line, p + kFreqOffset, kFreqWidth)};
-}
 
 void verify_spot(AppState& st, PacketSession& session, std::string_view line) {
   const SpotFields spot = parse_spot(line);
