@@ -1,5 +1,6 @@
 #include "logbook/packet/spot_check.h"
 
+#include "logbook/core/radio.h"
 #include "logbook/core/tables.h"
 #include "logbook/core/ui.h"
 #include "logbook/packet/packet_session.h"
@@ -7,6 +8,8 @@
 namespace {
 constexpr int kShowMs = 60000;
 constexpr int kPollMs = 100;
+constexpr int kTuneRow = 10;
+constexpr std::string_view kTuneHint = "Premi INVIO per sintonizzare la radio su questo spot.";
 }  // namespace
 
 void verify_spot(AppState& st, PacketSession& session, std::string_view line) {
@@ -29,10 +32,22 @@ void verify_spot(AppState& st, PacketSession& session, std::string_view line) {
   // An empty callsign matches no prefix: the panel shows the unknown-prefix warning.
   show_country_panel(st, find_country(st, spot.callsign, today_qso_date(st), -1));
 
+  // With a radio, row 10 (free between the text and the spot) names the
+  // key that tunes it to the spot.
+  if (st.io.radio) put(st, kTuneRow, 11, std::string(kTuneHint), kYellow, kBlue);
+
   const int64_t shown_at = st.clock().monotonic_ms();
   while (st.clock().monotonic_ms() - shown_at <= kShowMs) {
     refresh_status_line(st);
-    if (st.console().read_key(kPollMs) == key::kEsc) break;
+    const int k = st.console().read_key(kPollMs);
+    if (k == key::kEsc) break;
+    if (k == kTuneKey && st.io.radio) {
+      const bool tuned = tune_radio(st, spot.frequency);
+      if (!tuned) beep(st);
+      put(st, kTuneRow, 11, std::string(62, ' '), kYellow, kBlue);
+      put(st, kTuneRow, 11,
+          tuned ? "Radio sintonizzata su " + spot.frequency + " kHz." : std::string("La radio non ha accettato la frequenza."));
+    }
   }
   session.restore_terminal_screen();
 }

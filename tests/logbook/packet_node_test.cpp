@@ -18,6 +18,7 @@
 #include "logbook/core/ui.h"
 #include "logbook/packet/packet_session.h"
 #include "logbook/packet/spot_check.h"
+#include "platform/rig.h"
 #include "platform/serial_tcp.h"
 #include "support/station.h"
 
@@ -346,6 +347,29 @@ TEST(PacketNode, NodesThatDoNotConnectGiveAMessageAndTheKeyboardStaysLive) {
     b.keys().press(key::kEsc);
     b.run();
   }
+}
+
+TEST(PacketNode, EnterInTheSpotScreenTunesTheRadio) {
+  NodeBench b;
+  auto rig = open_hamlib_radio({1, "", 0});  // hamlib's dummy rig, in the process
+  ASSERT_TRUE(rig);
+  QuietRadio radio(std::move(rig), b.ts.clock);
+  b.st.io.radio = &radio;
+  b.keys().press(key::kTab).then([&] { ASSERT_TRUE(b.node.accept_client()); });
+  b.keys().pause(0);
+  b.from_node(kSpots[3] + "\r\n", -1).then([&] {
+    EXPECT_EQ(b.ts.text(10, 11, 53), "Premi INVIO per sintonizzare la radio su questo spot.");
+  });
+  b.keys().press(kTuneKey).then([&] {
+    EXPECT_EQ(fixed::rtrim(b.ts.text(10, 11, 62)), "Radio sintonizzata su 10368887.0 kHz.");
+    EXPECT_EQ(radio.frequency_hz(), 10'368'887'000);
+  });
+  b.keys().press(key::kEsc).pause(0);
+  // Without a radio the screen names no key.
+  b.keys().then([&] { b.st.io.radio = nullptr; });
+  b.from_node(kSpots[0] + "\r\n", -1).then([&] { EXPECT_EQ(b.ts.text(10, 11, 53), std::string(53, ' ')); });
+  b.keys().press(key::kEsc).pause(0).press(key::kF9).press(key::kEsc);
+  b.run();
 }
 
 // --- The telnet layer and the spot fields ------------------------------------------------
