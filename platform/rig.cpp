@@ -1,6 +1,12 @@
 #include "platform/rig.h"
 
 #include <hamlib/rig.h>
+#include <netdb.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <cmath>
 #include <mutex>
@@ -9,9 +15,44 @@
 
 namespace {
 
+// A TCP connection to HOST:PORT (numeric host, or a name the resolver
+// knows) is accepted within timeout_ms.
+bool answers_within(const std::string& host_port, int timeout_ms) {
+  const size_t colon = host_port.rfind(':');
+  if (colon == std::string::npos) return false;
+  std::string host = host_port.substr(0, colon);
+  if (host.size() > 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+  const std::string port = host_port.substr(colon + 1);
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* list = nullptr;
+  if (::getaddrinfo(host.c_str(), port.c_str(), &hints, &list) != 0) return false;
+  bool ok = false;
+  for (addrinfo* a = list; a && !ok; a = a->ai_next) {
+    const int fd = ::socket(a->ai_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0) continue;
+    if (::connect(fd, a->ai_addr, a->ai_addrlen) == 0) {
+      ok = true;
+    } else if (errno == EINPROGRESS) {
+      pollfd p{fd, POLLOUT, 0};
+      int err = 0;
+      socklen_t len = sizeof err;
+      ok = ::poll(&p, 1, timeout_ms) > 0 && ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) == 0 && err == 0;
+    }
+    ::close(fd);
+  }
+  ::freeaddrinfo(list);
+  return ok;
+}
+
 class HamlibRadio : public Radio {
  public:
-  HamlibRadio(RIG* rig) : rig_(rig) {}
+  // probe: HOST:PORT of a rigctld (model 2), tried before each opening.
+  HamlibRadio(RIG* rig, std::string probe, int timeout_ms)
+      : rig_(rig), probe_(std::move(probe)), timeout_ms_(timeout_ms) {}
+  // A failed call closes the link to the radio, so the next use opens it
+  // anew (a restarted rigctld, a radio switched on again).
   ~HamlibRadio() override {
     if (open_) rig_close(rig_);
     rig_cleanup(rig_);
@@ -20,49 +61,69 @@ class HamlibRadio : public Radio {
   HamlibRadio& operator=(const HamlibRadio&) = delete;
 
   std::optional<int64_t> frequency_hz() override {
-    if (!ensure_open()) return std::nullopt;
     freq_t f = 0;
-    if (!answered(rig_get_freq(rig_, RIG_VFO_CURR, &f))) return std::nullopt;
+    if (!call([&] { return rig_get_freq(rig_, RIG_VFO_CURR, &f); })) return std::nullopt;
     return static_cast<int64_t>(std::llround(f));
   }
 
   std::optional<std::string> mode() override {
-    if (!ensure_open()) return std::nullopt;
     rmode_t m = RIG_MODE_NONE;
     pbwidth_t width = 0;
-    if (!answered(rig_get_mode(rig_, RIG_VFO_CURR, &m, &width))) return std::nullopt;
+    if (!call([&] { return rig_get_mode(rig_, RIG_VFO_CURR, &m, &width); })) return std::nullopt;
     const char* name = rig_strrmode(m);
     return std::string(name ? name : "");
   }
 
   bool set_frequency_hz(int64_t hz) override {
-    return ensure_open() && answered(rig_set_freq(rig_, RIG_VFO_CURR, static_cast<freq_t>(hz)));
+    return call([&] { return rig_set_freq(rig_, RIG_VFO_CURR, static_cast<freq_t>(hz)); });
   }
 
   bool set_mode(std::string_view mode) override {
     const rmode_t m = rig_parse_mode(std::string(mode).c_str());
     if (m == RIG_MODE_NONE) return false;
-    return ensure_open() && answered(rig_set_mode(rig_, RIG_VFO_CURR, m, RIG_PASSBAND_NOCHANGE));
+    return call([&] { return rig_set_mode(rig_, RIG_VFO_CURR, m, RIG_PASSBAND_NOCHANGE); });
   }
 
  private:
+  // One hamlib call on an open radio. A link that breaks at once after
+  // being opened (rigctld sometimes resets a new connection) is opened and
+  // tried once more; a radio that does not answer is not.
+  template <typename F>
+  bool call(F&& op) {
+    const bool fresh = !open_;
+    if (!ensure_open()) return false;
+    const int rc = op();
+    if (rc == RIG_OK) return true;
+    close_link();
+    if (!fresh || rc == -RIG_ETIMEOUT || !ensure_open()) return false;
+    if (op() == RIG_OK) return true;
+    close_link();
+    return false;
+  }
+
+  void close_link() {
+    rig_close(rig_);
+    open_ = false;
+  }
+
   bool ensure_open() {
     if (open_) return true;
-    open_ = rig_open(rig_) == RIG_OK;
+    // hamlib connects to rigctld without a time limit: a host that does not
+    // answer would hold the program, so it is tried here first.
+    if (!probe_.empty() && !answers_within(probe_, timeout_ms_)) return false;
+    // A fresh rigctld sometimes fails an opening at once (an I/O error, not
+    // a time-out); the next attempt goes through.
+    int rc = rig_open(rig_);
+    for (int again = 0; again < 2 && rc == -RIG_EIO; ++again) rc = rig_open(rig_);
+    open_ = rc == RIG_OK;
     if (open_) rig_set_cache_timeout_ms(rig_, HAMLIB_CACHE_ALL, 0);  // always the radio's own values
     return open_;
   }
 
-  // A failed call closes the link to the radio, so the next use opens it
-  // anew (a restarted rigctld, a radio switched on again).
-  bool answered(int rc) {
-    if (rc == RIG_OK) return true;
-    rig_close(rig_);
-    open_ = false;
-    return false;
-  }
 
   RIG* rig_;
+  std::string probe_;
+  int timeout_ms_;
   bool open_ = false;
 };
 
@@ -83,7 +144,10 @@ std::unique_ptr<Radio> open_hamlib_radio(const RigSettings& s) {
   if (s.speed > 0) set_conf(rig, "serial_speed", std::to_string(s.speed));
   set_conf(rig, "timeout", std::to_string(s.timeout_ms));
   set_conf(rig, "retry", "0");
-  return std::make_unique<HamlibRadio>(rig);
+  // rigctld's own default address when none is given.
+  std::string probe;
+  if (s.model == RIG_MODEL_NETRIGCTL) probe = s.port.empty() ? "127.0.0.1:4532" : s.port;
+  return std::make_unique<HamlibRadio>(rig, probe, s.timeout_ms);
 }
 
 // --- QuietRadio ------------------------------------------------------------------

@@ -451,6 +451,11 @@ void PacketSession::backspace() {
 }
 
 void PacketSession::send_line() {
+  // A node that is not connected takes no line: it stays on the input row.
+  if (network() && port_->link_state() != LinkState::kUp) {
+    beep(st_);
+    return;
+  }
   if (++history_count == 21) {
     std::move(command_history.begin() + 2, command_history.begin() + 21, command_history.begin() + 1);
     history_count = 20;
@@ -467,7 +472,10 @@ void PacketSession::send_line() {
   const std::string out = input_line + '\r';
   for (size_t i = 0; i < out.size(); i += kSendPiece) {
     if (i > 0) wait_ms_or_key(st_, 1000);
-    if (!send(std::string_view(out).substr(i, kSendPiece))) return;
+    if (!send(std::string_view(out).substr(i, kSendPiece))) {
+      if (!network()) return;  // the serial failure ends the run
+      break;                   // the lost link is shown; the line is in the history
+    }
   }
   input_line.clear();
   input_column = 2;
@@ -534,6 +542,7 @@ void PacketSession::link_down(LinkEnd why) {
   pk().linked_call.clear();
   if (!shown_) return;
   show_status();
+  if (why != LinkEnd::kClosed) beep(st_);  // not when the operator closed it
   const std::string& n = node_label_;
   switch (why) {
     case LinkEnd::kNoName: notice("*** Il nome del nodo " + n + " è sconosciuto. F10 per riprovare."); break;
@@ -541,7 +550,6 @@ void PacketSession::link_down(LinkEnd why) {
     case LinkEnd::kClosed: notice("*** Collegamento con il nodo " + n + " chiuso. F10 per ricollegarti."); break;
     case LinkEnd::kLost:
     case LinkEnd::kNone:
-      beep(st_);
       notice("*** Collegamento con il nodo " + n + " perso. F10 per ricollegarti.");
       break;
   }

@@ -309,6 +309,11 @@ TEST(PacketNode, NodesThatDoNotConnectGiveAMessageAndTheKeyboardStaysLive) {
                 "*** Il nodo 127.0.0.1:" + std::to_string(refused_port) + " rifiuta il collegamento. F10 per riprovare.");
       EXPECT_EQ(b.ts.text(1, 35, 13), " DISCONNESSO ");
     });
+    // A line typed meanwhile is not sent: a beep, and it stays on the input row.
+    b.keys().type("SH/DX").press(key::kEnter).then([&] {
+      EXPECT_EQ(b.ts.text(22, 2, 6), "SH/DX■");
+      EXPECT_EQ(b.ts.beeps(), 2);  // the refusal's notice and the line
+    });
     b.keys().press(key::kEsc);
     b.run();
   }
