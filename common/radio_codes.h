@@ -16,3 +16,7 @@ std::string band_code_for_hz(int64_t hz);
 // Mode code ("SSB", "CW", "FM", "AM", "RTY", kRadioDataMode); empty for a
 // mode the log has no code for.
 std::string mode_code_for_radio(std::string_view hamlib_mode);
+// Hz of a frequency in kHz as a DX cluster writes it (digits and at most
+// one point, "14025.0", "10368887.0"; decimals past the third are dropped);
+// 0 when the text is not one.
+int64_t khz_text_to_hz(std::string_view khz_text);

@@ -40,33 +40,6 @@ std::string radio_mode(AppState& st) {
   return m ? mode_code_for_radio(*m) : std::string();
 }
 
-int64_t khz_text_to_hz(std::string_view t) {
-  int64_t whole = 0, frac = 0;
-  int frac_digits = 0;
-  bool point = false, digits = false;
-  for (char c : t) {
-    if (c == '.' && !point) {
-      point = true;
-      continue;
-    }
-    if (c < '0' || c > '9') return 0;
-    digits = true;
-    if (!point) {
-      if (whole > 1'000'000'000) return 0;  // beyond any band
-      whole = whole * 10 + (c - '0');
-    } else if (frac_digits < 3) {
-      frac = frac * 10 + (c - '0');
-      ++frac_digits;
-    }
-  }
-  if (!digits) return 0;
-  while (frac_digits < 3) {
-    frac *= 10;
-    ++frac_digits;
-  }
-  return whole * 1000 + frac;
-}
-
 bool tune_radio(AppState& st, std::string_view khz_text) {
   if (!st.io.radio) return false;
   const int64_t hz = khz_text_to_hz(khz_text);

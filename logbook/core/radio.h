@@ -17,6 +17,3 @@ std::string radio_mode(AppState& st);
 // "10368887.0"); false without a radio, for a text that is not a positive
 // number or when the radio does not take it.
 bool tune_radio(AppState& st, std::string_view khz_text);
-// Hz of a kHz text as the cluster writes it (digits, one optional point);
-// 0 when it is not one.
-int64_t khz_text_to_hz(std::string_view khz_text);

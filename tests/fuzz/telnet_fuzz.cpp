@@ -1,12 +1,13 @@
-// Bytes of a DX-cluster node: the telnet filter, the login prompt watch and
-// the spot line fields must take anything without faults, keep their output
-// bounded and never let a telnet command byte through.
+// Bytes of a DX-cluster node: the telnet filter, the login prompt watch, the
+// spot line fields and the spot frequency in Hz must take anything without
+// faults and keep their output bounded.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 
+#include "common/radio_codes.h"
 #include "logbook/packet/spot_fields.h"
 #include "platform/serial_tcp.h"
 
@@ -38,6 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const SpotFields w = spot_words("DX de " + std::string(line));
     if (f.frequency.size() > 12 || f.callsign.size() > 16 || w.frequency.size() > 12 || w.callsign.size() > 16)
       std::abort();
+    // The frequency the tune key would send to the radio.
+    if (khz_text_to_hz(f.frequency) < 0) std::abort();
     from = end + 1;
   }
   return 0;
