@@ -294,6 +294,34 @@ TEST(PacketNode, AutomaticLoginAnswersThePromptWithTheOwnCall) {
   b.run();
 }
 
+TEST(PacketNode, TheConnectionStaysUpInTheBackgroundAndALossIsShownOnReturn) {
+  NodeBench b;
+  b.keys().press(key::kTab).then([&] { ASSERT_TRUE(b.node.accept_client()); });
+  b.keys().pause(0);
+  b.from_node("first\r\n");
+  b.keys().press(key::kTab);  // to the background: the link stays up
+  b.run();
+  EXPECT_TRUE(b.session->port_open());
+  EXPECT_TRUE(b.st.packet.connected);
+
+  const int sounds = b.ts.console.sounds;
+  b.node.say("news\r\n", *b.session);
+  refresh_status_line(b.st);
+  EXPECT_EQ(b.ts.console.sounds, sounds + 5);
+  EXPECT_EQ(b.ts.text(1, 7, 10), "QTC PACKET");
+  b.node.drop();
+
+  // Back in: what came meanwhile, then the loss.
+  b.keys().press(key::kTab).pause(0).pause(0).pause(0).then([&] {
+    EXPECT_EQ(fixed::rtrim(b.ts.text(17, 2, 78)), "news");
+    EXPECT_EQ(fixed::rtrim(b.ts.text(18, 2, 78)).substr(0, 30), "*** Collegamento con il nodo 1");
+    EXPECT_EQ(b.ts.text(1, 35, 13), " DISCONNESSO ");
+  });
+  b.keys().press(key::kEsc);
+  b.run();
+  EXPECT_FALSE(b.session->port_open());
+}
+
 TEST(PacketNode, NodesThatDoNotConnectGiveAMessageAndTheKeyboardStaysLive) {
   // Nothing listens on a port just released: the connection is refused.
   int refused_port;
