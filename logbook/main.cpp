@@ -59,6 +59,11 @@ int main(int argc, char** argv) {
   st.io.shell = &shell;
   st.io.launcher = &launcher;
   st.io.printer = printer.get();
+  std::unique_ptr<QuietRadio> radio;
+  const Settings& set = st.io.settings;
+  if (auto r = open_hamlib_radio({set.rig_model, set.rig_port, set.rig_speed}))
+    radio = std::make_unique<QuietRadio>(std::move(r), clock);
+  st.io.radio = radio.get();
   st.modules = standard_modules();
   install_packet(st);
   int rc;

@@ -14,6 +14,15 @@ enum class SerialStatus {
   kFault,    // the device failed (unplugged, hung up)
 };
 
+enum class LinkState { kConnecting, kUp, kDown };
+enum class LinkEnd {
+  kNone,
+  kNoName,   // the node's name cannot be resolved
+  kRefused,  // the node refused the connection or cannot be reached
+  kLost,     // the node closed the connection or it broke
+  kClosed,   // closed by hang_up
+};
+
 class SerialLine {
  public:
   virtual ~SerialLine() = default;
@@ -24,6 +33,17 @@ class SerialLine {
   virtual int waiting() = 0;
   // One received byte (0..255), or -1 when none is waiting. Never blocks.
   virtual int read_byte() = 0;
+
+  // A line to a network node instead of a device (see serial_tcp.h). A
+  // device line is always up and has nothing to reconnect.
+  virtual bool is_network() const { return false; }
+  virtual LinkState link_state() { return LinkState::kUp; }
+  // Why a network line went down; kNone while it is connecting or up.
+  virtual LinkEnd link_end() const { return LinkEnd::kNone; }
+  // Starts a new connection attempt of a line that is down (never blocks).
+  virtual void reconnect() {}
+  // Closes the connection; the line is down until reconnect.
+  virtual void hang_up() {}
 };
 
 // The clear-to-send limit of every write.

@@ -1,5 +1,7 @@
 #include "platform/system.h"
 
+#include <charconv>
+
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -65,5 +67,16 @@ Settings Settings::from_environment() {
   if (!get("RIVANTO_SCP").empty()) s.scp_file = get("RIVANTO_SCP");
   std::string bell = get("RIVANTO_BELL");
   s.bell = !(bell == "off" || bell == "0" || bell == "no");
+  s.cluster_login_auto = get("RIVANTO_CLUSTER_LOGIN") == "auto";
+  // A number that does not parse leaves the radio off (model) or at the
+  // model's default speed.
+  auto number = [](const std::string& t) {
+    int n = 0;
+    auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), n);
+    return ec == std::errc() && end == t.data() + t.size() && n > 0 ? n : 0;
+  };
+  s.rig_model = number(get("RIVANTO_RIG_MODEL"));
+  s.rig_port = get("RIVANTO_RIG_PORT");
+  s.rig_speed = number(get("RIVANTO_RIG_SPEED"));
   return s;
 }

@@ -49,6 +49,10 @@ struct Settings {
   // RIVANTO_SCP: MASTER.SCP of the callsign window of QSO entry (Debian's
   // hamradio-files copy by default).
   std::filesystem::path scp_file = "/usr/share/hamradio-files/MASTER.SCP";
+  bool cluster_login_auto = false; // RIVANTO_CLUSTER_LOGIN=auto: a network node's login prompt gets own_call
+  int rig_model = 0;               // RIVANTO_RIG_MODEL: hamlib model number; 0 = no radio
+  std::string rig_port;            // RIVANTO_RIG_PORT: serial device, or HOST:PORT for model 2
+  int rig_speed = 0;               // RIVANTO_RIG_SPEED: baud; 0 = the model's default
 
   static Settings from_environment();
 };

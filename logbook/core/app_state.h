@@ -18,6 +18,7 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/printer.h"
+#include "platform/rig.h"
 #include "platform/system.h"
 
 struct Platform {
@@ -26,6 +27,7 @@ struct Platform {
   Printer* printer = nullptr;
   Shell* shell = nullptr;
   Launcher* launcher = nullptr;
+  QuietRadio* radio = nullptr;  // the station's radio; nullptr: none
   Settings settings;
 };
 

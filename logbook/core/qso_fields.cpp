@@ -5,6 +5,7 @@
 #include "common/fixed_text.h"
 #include "logbook/core/config.h"
 #include "logbook/core/qso_table.h"
+#include "logbook/core/radio.h"
 #include "logbook/core/tables.h"
 #include "logbook/core/ui.h"
 
@@ -165,6 +166,14 @@ Verdict accept(AppState& st, const QsoEditRules& rules, QsoField f, const std::s
   return kOk;
 }
 
+// With a radio, a new QSO's band and mode start from the radio's frequency
+// and mode; a value the log has no code for leaves the field as it was.
+void radio_starting_value(AppState& st, QsoField f, std::string& initial) {
+  if (!st.io.radio || (f != QsoField::kBand && f != QsoField::kMode)) return;
+  std::string v = f == QsoField::kBand ? radio_band(st) : radio_mode(st);
+  if (!v.empty()) initial = v;
+}
+
 }  // namespace
 
 bool edit_qso_row(AppState& st, const QsoEditRules& rules) {
@@ -180,6 +189,7 @@ bool edit_qso_row(AppState& st, const QsoEditRules& rules) {
     fs.bg = kBlue;
     fs.cursor = kEditCursor;
     fs.initial = reopen ? *reopen : initial_text(rules, st.current_qso, f);
+    if (!reopen && rules.kind == QsoEditRules::Kind::kEntry) radio_starting_value(st, f, fs.initial);
     reopen.reset();
     if (f == QsoField::kCallsign) fs.on_f3 = rules.callsign_f3;
     if (f == QsoField::kLocator) fs.on_f3 = rules.locator_f3;

@@ -31,7 +31,8 @@ void PacketSession::receive() {
       }
     }
     if (stored) {
-      pattern_line_ += static_cast<char>(b);
+      // The pattern line keeps its head (where "DX de " is) and its CR.
+      if (pattern_line_.size() < kPatternLineMax || b == '\r') pattern_line_ += static_cast<char>(b);
       if (b == '\r') {
         examine_line();
         pattern_line_.clear();
@@ -57,6 +58,8 @@ void PacketSession::examine_line() {
     verify_spot(st_, *this, l);
     return;
   }
+  // The connect and disconnect messages are a TNC's; a node's text is only text.
+  if (network()) return;
   if (l.find("*** DISCONNECTED") != std::string::npos) {
     pk().connected = false;
     show_status();

@@ -55,8 +55,20 @@ char PacketSession::port_digit() const {
 bool PacketSession::open_port() {
   const char digit = port_digit();
   const std::string& device = digit == '1' ? st_.io.settings.com1 : st_.io.settings.com2;
-  const int baud = serial_speed(fixed::text(st_.config.com_speed));
-  if (digit && baud) port_ = opener_(device, baud);
+  if (digit && is_network_device(device)) {
+    // A network node: the speed does not matter; a malformed address is a
+    // port that is not available.
+    if (auto node = parse_node_address(std::string_view(device).substr(kNetworkPrefix.size()))) {
+      const std::string login = st_.io.settings.cluster_login_auto ? fixed::text(st_.config.own_call) : "";
+      port_ = open_tcp_line(*node, login);
+      node_label_ = node->label();
+      link_shown_ = LinkState::kConnecting;
+      connect_started_ms_ = st_.clock().monotonic_ms();
+    }
+  } else {
+    const int baud = serial_speed(fixed::text(st_.config.com_speed));
+    if (digit && baud) port_ = opener_(device, baud);
+  }
   if (!port_) {
     serial_failure(Failure::kUnavailable);
     return false;
@@ -65,6 +77,17 @@ bool PacketSession::open_port() {
 }
 
 bool PacketSession::send(std::string_view bytes) {
+  if (network()) {
+    // A node that is not connected takes nothing; a broken connection is
+    // shown as lost. Neither ends the run.
+    if (port_->link_state() != LinkState::kUp) {
+      beep(st_);
+      return false;
+    }
+    if (port_->write(bytes) == SerialStatus::kOk) return true;
+    watch_link();
+    return false;
+  }
   if (port_ && port_->write(bytes) == SerialStatus::kOk) return true;
   serial_failure(port_ ? Failure::kTimeout : Failure::kUnavailable);
   return false;
@@ -101,7 +124,16 @@ bool PacketSession::send_tnc_file(std::string_view name) {
   return out.empty() || send(out);
 }
 
-bool PacketSession::tnc_disconnect() { return send("\x03" "D\r"); }
+bool PacketSession::tnc_disconnect() {
+  if (network()) {
+    // The node is told goodbye, then the connection is closed.
+    if (port_->link_state() == LinkState::kUp) (void)port_->write("bye\r");
+    port_->hang_up();
+    watch_link();
+    return true;
+  }
+  return send("\x03" "D\r");
+}
 
 void PacketSession::end_run() {
   pk().connected = false;
@@ -129,6 +161,10 @@ void PacketSession::disconnect_link() {
 
 void PacketSession::send_stop_file() {
   if (st_.device_aborted) return;  // the disconnect before it failed
+  if (network()) {  // no TNC behind a network node
+    end_run();
+    return;
+  }
   if (!port_ && !open_port()) return;
   send_tnc_file("stop.tnc");
   end_run();
@@ -191,6 +227,7 @@ void PacketSession::draw_fresh_screen() {
     put(st_, r, 80, "║");
     put(st_, r, 2, std::string(78, ' '), r <= 19 ? kLightCyan : kLightGreen, kBlue);
   }
+  if (network()) put(st_, 23, 3, " F10 Ricollega ");  // free space of the bottom border
   show_cursor();
   draw_menu_bar();
   refresh_status_line(st_);
@@ -224,7 +261,11 @@ bool PacketSession::fresh_start() {
   history_index = 1;
   draw_fresh_screen();
 
-  if (st_.config.start_tnc == 'S') {
+  if (network()) {
+    // No TNC start-up for a node: the first bytes it gets are the telnet
+    // answers and what the operator types.
+    start_connect_notice();
+  } else if (st_.config.start_tnc == 'S') {
     save_terminal_screen();
     sending_window("START.TNC");
     if (!send_tnc_file("start.tnc")) return false;
@@ -234,7 +275,7 @@ bool PacketSession::fresh_start() {
   }
   // Command mode, then the TNC's own report of the link: a " CONNECTED to"
   // in its answer sets the link up like a live connect message.
-  if (!send("\x03\r") || !send("C\r")) return false;
+  if (!network() && (!send("\x03\r") || !send("C\r"))) return false;
 
   const auto buffer = receive_buffer_path(st_);
   (void)remove_file(buffer);
@@ -281,6 +322,7 @@ void PacketSession::open_packet_terminal() {
     const int k = st_.console().read_key(port_->waiting() > 0 ? 0 : kPollMs);
     if (k != key::kNone && handle_key(k) == KeyResult::kLeave) return;
     if (!st_.device_aborted) receive();
+    if (!st_.device_aborted && network()) watch_link();
     if (st_.device_aborted) {
       abort_visit();
       return;
@@ -291,7 +333,7 @@ void PacketSession::open_packet_terminal() {
 void PacketSession::leave() {
   pk().data_alert = false;
   pk().terminal_on_screen = false;
-  if (st_.config.stop_tnc == 'S' && !pk().connected) {
+  if (st_.config.stop_tnc == 'S' && !pk().connected && !network()) {
     sending_window("STOP.TNC");
     hide_clock(st_);
     if (!send_tnc_file("stop.tnc")) {
@@ -346,11 +388,14 @@ PacketSession::KeyResult PacketSession::handle_key(int k) {
       restore_terminal_screen();
       return KeyResult::kStay;
     case key::kF8:
-      send("\x03\r");
+      if (!network()) send("\x03\r");  // a node has no command mode
       return KeyResult::kStay;
     case key::kF9:
       reconnect_armed = false;
       tnc_disconnect();
+      return KeyResult::kStay;
+    case kReconnectKey:
+      if (network()) reconnect_node();
       return KeyResult::kStay;
     case key::kUp:
     case key::kDown:
@@ -406,6 +451,11 @@ void PacketSession::backspace() {
 }
 
 void PacketSession::send_line() {
+  // A node that is not connected takes no line: it stays on the input row.
+  if (network() && port_->link_state() != LinkState::kUp) {
+    beep(st_);
+    return;
+  }
   if (++history_count == 21) {
     std::move(command_history.begin() + 2, command_history.begin() + 21, command_history.begin() + 1);
     history_count = 20;
@@ -422,7 +472,10 @@ void PacketSession::send_line() {
   const std::string out = input_line + '\r';
   for (size_t i = 0; i < out.size(); i += kSendPiece) {
     if (i > 0) wait_ms_or_key(st_, 1000);
-    if (!send(std::string_view(out).substr(i, kSendPiece))) return;
+    if (!send(std::string_view(out).substr(i, kSendPiece))) {
+      if (!network()) return;  // the serial failure ends the run
+      break;                   // the lost link is shown; the line is in the history
+    }
   }
   input_line.clear();
   input_column = 2;
@@ -440,4 +493,76 @@ void PacketSession::recall(int step) {
     history_index = std::min({history_count + 1, 21, history_index + 1});
   if (history_index <= history_count)
     for (char c : command_history[history_index]) type_char(static_cast<uint8_t>(c));
+}
+
+// --- Network node ----------------------------------------------------------------------
+
+void PacketSession::notice(std::string_view text) {
+  if (!shown_) return;
+  // A line of the terminal's own, between received lines; it is not
+  // received text, so it stays out of the ReceiveBuffer and the capture.
+  if (receive_column > 2) scroll_receive_window();
+  put(st_, 19, 2, std::string(text.substr(0, kReceiveRecord)), kLightCyan, kBlue);
+  scroll_receive_window();
+  receive_column = 2;
+}
+
+void PacketSession::start_connect_notice() { notice("*** Collegamento con il nodo " + node_label_ + " in corso..."); }
+
+void PacketSession::watch_link() {
+  const LinkState now = port_->link_state();
+  if (now == LinkState::kConnecting) {
+    if (st_.clock().monotonic_ms() - connect_started_ms_ <= kNodeAnswerMs) return;
+    port_->hang_up();
+    link_shown_ = LinkState::kDown;
+    if (shown_) {
+      beep(st_);
+      notice("*** Il nodo " + node_label_ + " non risponde. F10 per riprovare.");
+    }
+    return;
+  }
+  if (now == link_shown_) return;
+  // What the node sent before the end is shown first.
+  if (now == LinkState::kDown && port_->waiting() > 0) return;
+  link_shown_ = now;
+  if (now == LinkState::kUp) {
+    pk().connected = true;
+    reconnect_armed = true;
+    pk().linked_call = node_label_.substr(0, 17);
+    if (pk().bell_on)
+      for (int i = 0; i < 4; ++i) beep(st_);
+    if (shown_) show_status();
+    return;
+  }
+  link_down(port_->link_end());
+}
+
+void PacketSession::link_down(LinkEnd why) {
+  pk().connected = false;
+  pk().linked_call.clear();
+  if (!shown_) return;
+  show_status();
+  if (why != LinkEnd::kClosed) beep(st_);  // not when the operator closed it
+  const std::string& n = node_label_;
+  switch (why) {
+    case LinkEnd::kNoName: notice("*** Il nome del nodo " + n + " è sconosciuto. F10 per riprovare."); break;
+    case LinkEnd::kRefused: notice("*** Il nodo " + n + " rifiuta il collegamento. F10 per riprovare."); break;
+    case LinkEnd::kClosed: notice("*** Collegamento con il nodo " + n + " chiuso. F10 per ricollegarti."); break;
+    case LinkEnd::kLost:
+    case LinkEnd::kNone:
+      notice("*** Collegamento con il nodo " + n + " perso. F10 per ricollegarti.");
+      break;
+  }
+}
+
+void PacketSession::reconnect_node() {
+  if (port_->link_state() != LinkState::kDown) {
+    beep(st_);  // connected or connecting already
+    return;
+  }
+  port_->reconnect();
+  link_shown_ = LinkState::kConnecting;
+  connect_started_ms_ = st_.clock().monotonic_ms();
+  pattern_line_.clear();
+  start_connect_notice();
 }

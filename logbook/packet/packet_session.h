@@ -18,7 +18,9 @@
 #include <string_view>
 
 #include "logbook/core/app_state.h"
+#include "platform/keys.h"
 #include "platform/serial_port.h"
+#include "platform/serial_tcp.h"
 
 // Opens the serial device of the configured port at a baud rate; nullptr
 // when it cannot be opened. The default is open_serial_line.
@@ -50,6 +52,9 @@ class PacketSession {
   void send_stop_file();
 
   bool port_open() const { return port_ != nullptr; }
+  // The line is a network node (a COM setting "tcp:HOST:PORT") rather than
+  // a TNC: no TNC start-up, commands or stop file; F10 reconnects.
+  bool network() const { return port_ && port_->is_network(); }
   // Received characters wait at the open port.
   bool data_waiting();
 
@@ -108,6 +113,14 @@ class PacketSession {
   void scroll_receive_window();
   void review_receive_buffer();
   void print_line(std::string_view bytes);
+
+  // Network node: the connection's state as the terminal's connect and
+  // disconnect states, with a notice line in the receive window.
+  void watch_link();
+  void start_connect_notice();
+  void link_down(LinkEnd why);
+  void reconnect_node();
+  void notice(std::string_view text);
   // Runs a printer operation; a failure opens the printer-not-ready dialog
   // (Enter retries) over the screen, which is restored. False after ESC.
   bool printer_do(const std::function<PrinterError()>& op);
@@ -125,7 +138,21 @@ class PacketSession {
   std::string pattern_line_;
   std::string buffer_line_;
   bool wrapped_ = false;
+  // Network node: its "HOST:PORT", the state last shown and when the
+  // current connection attempt began (the logbook's clock).
+  std::string node_label_;
+  LinkState link_shown_ = LinkState::kDown;
+  int64_t connect_started_ms_ = 0;
 };
+
+// The key that reconnects a network node, named on the bottom border.
+constexpr int kReconnectKey = key::kF10;
+// A node that has not answered a connection attempt within this time is
+// given up, with a notice.
+constexpr int kNodeAnswerMs = 5000;
+// At most this many bytes of one received line are kept for the pattern
+// checks (a node may send a line without end).
+constexpr size_t kPatternLineMax = 1024;
 
 // The ReceiveBuffer of the station directory, "$buffer$.tmp": 78-byte
 // records, one per received line or 78-character piece of a longer one.

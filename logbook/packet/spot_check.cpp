@@ -1,28 +1,16 @@
 #include "logbook/packet/spot_check.h"
 
-#include "common/fixed_text.h"
+#include "logbook/core/radio.h"
 #include "logbook/core/tables.h"
 #include "logbook/core/ui.h"
 #include "logbook/packet/packet_session.h"
 
 namespace {
-constexpr int kCallOffset = 26, kCallWidth = 12;
-constexpr int kFreqOffset = 15, kFreqWidth = 9;
 constexpr int kShowMs = 60000;
 constexpr int kPollMs = 100;
-
-std::string field(std::string_view line, size_t from, size_t width) {
-  if (from >= line.size()) return {};
-  return fixed::trim(line.substr(from, width));
-}
+constexpr int kTuneRow = 10;
+constexpr std::string_view kTuneHint = "Premi INVIO per sintonizzare la radio su questo spot.";
 }  // namespace
-
-SpotFields parse_spot(std::string_view line) {
-  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-  size_t p = line.find("DX de ");
-  if (p == std::string_view::npos) return {};
-  return {field(line, p + kCallOffset, kCallWidth), field(line, p + kFreqOffset, kFreqWidth)};
-}
 
 void verify_spot(AppState& st, PacketSession& session, std::string_view line) {
   const SpotFields spot = parse_spot(line);
@@ -44,10 +32,22 @@ void verify_spot(AppState& st, PacketSession& session, std::string_view line) {
   // An empty callsign matches no prefix: the panel shows the unknown-prefix warning.
   show_country_panel(st, find_country(st, spot.callsign, today_qso_date(st), -1));
 
+  // With a radio, row 10 (free between the text and the spot) names the
+  // key that tunes it to the spot.
+  if (st.io.radio) put(st, kTuneRow, 11, std::string(kTuneHint), kYellow, kBlue);
+
   const int64_t shown_at = st.clock().monotonic_ms();
   while (st.clock().monotonic_ms() - shown_at <= kShowMs) {
     refresh_status_line(st);
-    if (st.console().read_key(kPollMs) == key::kEsc) break;
+    const int k = st.console().read_key(kPollMs);
+    if (k == key::kEsc) break;
+    if (k == kTuneKey && st.io.radio) {
+      const bool tuned = tune_radio(st, spot.frequency);
+      if (!tuned) beep(st);
+      put(st, kTuneRow, 11, std::string(62, ' '), kYellow, kBlue);
+      put(st, kTuneRow, 11,
+          tuned ? "Radio sintonizzata su " + spot.frequency + " kHz." : std::string("La radio non ha accettato la frequenza."));
+    }
   }
   session.restore_terminal_screen();
 }

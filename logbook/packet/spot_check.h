@@ -7,20 +7,15 @@
 #include <string_view>
 
 #include "logbook/core/app_state.h"
+#include "platform/keys.h"
+#include "logbook/packet/spot_fields.h"
 
 class PacketSession;
 
-struct SpotFields {
-  std::string callsign;   // 12 characters from 26 after "DX de ", trimmed
-  std::string frequency;  // 9 characters from 15 after "DX de ", trimmed, kept as text
-  // callsign + frequency: the same spot repeated by the cluster has the same key.
-  std::string key() const { return callsign + frequency; }
-};
-
-// The fields of a line holding "DX de " (its final CR, if any, is not part of
-// the fields). A line too short for a field gives it shorter or empty.
-SpotFields parse_spot(std::string_view line);
+// The key of the spot screen that tunes the radio to the spot's frequency.
+constexpr int kTuneKey = key::kEnter;
 
 // Shows the spot screen over the terminal until ESC or for a little more than
 // a minute, then restores the terminal's screen. Sets the session's last_spot.
+// With a radio, kTuneKey tunes it to the spot.
 void verify_spot(AppState& st, PacketSession& session, std::string_view line);
