@@ -372,7 +372,7 @@ TEST_F(TableBuilderTest, RealCtyDatResolvesCallsigns) {
       {"VP2EAA", "VP2E"},  {"F/I2XYZ", "F"},  {"I2XYZ/P", "I"},  {"JA1ABC", "JA"},   {"VK2ABC", "VK"},
       {"G3ABC", "G"},      {"GM3ABC", "GM"},  {"DL1ABC", "DL"},  {"UA3ABC", "UA"},   {"UA0ABC", "UA9"},
       {"VE3ABC", "VE"},    {"ZS6ABC", "ZS"},  {"PY2ABC", "PY"},  {"4X1AB", "4X"},    {"3D2CR", "3D2C"},
-      {"MM0ABC", ""},
+      {"MM0ABC", "GM"},    {"MMABC", ""},
       // Special entities and portable forms, checked against cty.dat.
       {"KL7ABC", "KL"},    {"AL7AB", "KL"},   {"VP2MAA", "VP2M"}, {"VP2VAA", "VP2V"}, {"3D2AG/P", "3D2R"},
       {"KG4ABC", "K"},     {"KG4AC", "KG4"},  {"KG4SS", "KG4"},   {"4U1ITU", "4U1I"}, {"4U1UN", "4U1U"},
@@ -382,7 +382,7 @@ TEST_F(TableBuilderTest, RealCtyDatResolvesCallsigns) {
       {"UA9FAB", "UA"},    {"UA9KAB", "UA9"}, {"RI1FJ", "R1FJ"},  {"KH7KAB", "KH7K"}, {"KP4ABC", "KP4"},
       {"IM0ABC", "IS"},    {"IG9AB", "IG9"},  {"TA1AB", "TA1"},   {"TA2AB", "TA"},    {"4K4AB", "4J"},
       {"HK0MA", "HK0M"},   {"FT5ZA", "FTZ"},  {"2E0ABC", "G"},    {"MD0ABC", "GD"},   {"SV5/I1ABC", "SV5"},
-      {"HB0/DL1A", "HB0"}, {"I2XYZ/MM", "I"}, {"MM/I2XYZ", ""},   {"GB0SM/MM", "G"},
+      {"HB0/DL1A", "HB0"}, {"I2XYZ/MM", ""}, {"MM/I2XYZ", ""},   {"GB0SM/MM", ""},
   };
   for (const auto& c : cases) {
     const int n = find_country(load.prefixes, c.call, "01.06.23", -1);
