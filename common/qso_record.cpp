@@ -131,6 +131,11 @@ BandModeLong expand_band_mode(std::string_view band_code, std::string_view mode_
   return {band_long(band_code), mode_long(mode_code)};
 }
 
+std::string default_report(std::string_view mode_code) {
+  const std::string mode = fixed::rtrim(mode_code);
+  return mode == "CW" || mode == "RTY" || is_digital_code(mode) ? "599" : "59";
+}
+
 int slot_for(std::string_view band_code, std::string_view mode_code) {
   const std::string band = fixed::rtrim(band_code);
   const std::string mode = is_digital_code(mode_code) ? std::string("RTY") : fixed::rtrim(mode_code);

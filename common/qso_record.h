@@ -65,6 +65,10 @@ struct BandModeLong {
 };
 BandModeLong expand_band_mode(std::string_view band_code, std::string_view mode_code);
 
+// The report QSO entry proposes for a mode: "599" for CW, RTY and the
+// digital codes, else "59".
+std::string default_report(std::string_view mode_code);
+
 // --- Band/mode slots -----------------------------------------------------
 
 // Slot 1..39 of a band and mode code (trailing blanks ignored), 0 when none.

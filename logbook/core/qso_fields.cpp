@@ -242,8 +242,7 @@ bool edit_qso_row(AppState& st, const QsoEditRules& rules) {
 }
 
 void set_report_defaults(QsoRecord& q, std::string_view serial_text) {
-  const std::string mode = fixed::raw(q.mode_code);
-  const std::string base = mode == "CW " || mode == "RTY" || is_digital_code(mode) ? "599" : "59";
+  const std::string base = default_report(fixed::raw(q.mode_code));
   fixed::set(q.rst_sent, base + std::string(serial_text));
   fixed::set(q.rst_rcvd, base);
 }
