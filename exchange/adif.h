@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/config_record.h"
 #include "common/prefix_table.h"
 #include "common/qso_record.h"
 #include "common/station_files.h"
@@ -89,6 +90,13 @@ struct AdifExportContext {
   std::string created;  // "YYYYMMDD HHMMSS" UTC
   std::string header_text;  // free first line (no "<"); a default when empty
 };
+
+// "YYYYMMDD HHMMSS" (UTC) of a time in seconds since the epoch.
+std::string adif_timestamp(int64_t epoch_seconds);
+// The context of a station: STATION_CALLSIGN, MY_GRIDSQUARE and MY_NAME
+// (first name and surname) from its configuration.
+AdifExportContext export_context(const ConfigRecord& config, const CountryTable* countries, const DxccMap* dxcc,
+                                 int64_t epoch_seconds);
 
 // The header: free text line, ADIF_VER, PROGRAMID, PROGRAMVERSION,
 // CREATED_TIMESTAMP, <EOH>.

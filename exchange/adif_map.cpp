@@ -153,7 +153,7 @@ AdifDateTime adif_date_time(std::string_view dd_mm_yy, std::string_view hhmm) {
       }
     }
   }
-  char date[16], time[8];
+  char date[16], time[16];
   std::snprintf(date, sizeof date, "%04d%02d%02d", year, month, day);
   std::snprintf(time, sizeof time, "%02d%02d", h, minute);
   return {date, time};

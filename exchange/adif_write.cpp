@@ -1,5 +1,7 @@
 // The ADIF export: header and one record per QSO, ASCII only, each length
 // the byte count of the data written.
+#include <ctime>
+
 #include "common/fixed_text.h"
 #include "common/locator.h"
 #include "common/version.h"
@@ -63,6 +65,27 @@ void split_report(std::string_view report, std::string_view mode_code, std::stri
 }
 
 }  // namespace
+
+std::string adif_timestamp(int64_t epoch_seconds) {
+  const std::time_t t = static_cast<std::time_t>(epoch_seconds);
+  std::tm tm{};
+  gmtime_r(&t, &tm);
+  char buf[32];
+  std::strftime(buf, sizeof buf, "%Y%m%d %H%M%S", &tm);
+  return buf;
+}
+
+AdifExportContext export_context(const ConfigRecord& config, const CountryTable* countries, const DxccMap* dxcc,
+                                 int64_t epoch_seconds) {
+  AdifExportContext ctx;
+  ctx.countries = countries;
+  ctx.dxcc = dxcc;
+  ctx.station_callsign = fixed::text(config.own_call);
+  ctx.my_gridsquare = fixed::text(config.own_locator);
+  ctx.my_name = fixed::trim(fixed::trim(fixed::text(config.first_name)) + " " + fixed::trim(fixed::text(config.surname)));
+  ctx.created = adif_timestamp(epoch_seconds);
+  return ctx;
+}
 
 std::string adif_header(const AdifExportContext& ctx) {
   std::string out = ctx.header_text.empty() ? std::string("ADIF export of ") + suite::kName : ctx.header_text;
