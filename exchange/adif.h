@@ -194,4 +194,25 @@ struct ImportPlan {
 // log's QSOs and earlier records of the file) and the QSO limit.
 ImportPlan plan_import(const AdiFile& file, const std::vector<QsoRecord>& log, const PrefixTable& prefixes);
 
+// A log as read before an import: its whole records and the file's length.
+struct LogSnapshot {
+  std::vector<QsoRecord> qsos;
+  std::string bytes;      // the whole records (a partial last one left out)
+  uint64_t file_size = 0;  // 0 when the log does not exist yet
+  IoError error;
+};
+LogSnapshot read_log_snapshot(const std::filesystem::path& dir, std::string_view name);
+
+struct ImportCommit {
+  IoError error;         // set: the log is as it was
+  std::string dx_error;  // the .dx file could not be rebuilt (it is removed)
+};
+// Appends the accepted QSOs all at once: the new log is written to a
+// temporary file and renamed over the old one, so a failure or a kill at any
+// moment leaves the old log or the whole new one. A log whose length changed
+// since the snapshot (another session wrote to it) is left alone. Then the
+// .dx file is rebuilt from the whole log once.
+ImportCommit commit_import(const std::filesystem::path& dir, std::string_view name, const LogSnapshot& log,
+                           const ImportPlan& plan);
+
 }  // namespace exchange

@@ -274,8 +274,8 @@ QsoConversion qso_from_adif(const AdifRecord& r, const PrefixTable& prefixes) {
   auto notes_field = r.get("COMMENT");
   if (!notes_field) notes_field = r.get("NOTES");
   std::string notes = notes_field ? cp437_from_adif_text(*notes_field) : std::string();
-  for (char& c : notes)
-    if (static_cast<unsigned char>(c) < 32) c = ' ';
+  // Upper case as the keyboard of entry gives it (a-z only).
+  for (char& c : notes) c = static_cast<unsigned char>(c) < 32 ? ' ' : up(c);
   notes = fixed::trim(notes);
   if (notes.empty())
     q.notes.fill('-');

@@ -71,15 +71,8 @@ int run_import(const Args& args) {
     case LogFormat::Missing:
     case LogFormat::Current: break;
   }
-  ReadResult log_bytes = read_file(log_file);
-  if (log_bytes.error) return error(*log_bytes.error);
-  const uint64_t original_size = log_bytes.bytes.size();
-  const size_t whole = log_bytes.bytes.size() / kQsoRecordSize * kQsoRecordSize;
-  log_bytes.bytes.resize(whole);
-  std::vector<QsoRecord> log;
-  log.reserve(whole / kQsoRecordSize);
-  for (size_t at = 0; at < whole; at += kQsoRecordSize)
-    log.push_back(QsoRecord::from_bytes(reinterpret_cast<const uint8_t*>(log_bytes.bytes.data()) + at));
+  const exchange::LogSnapshot log = exchange::read_log_snapshot(dir, log_name);
+  if (log.error) return error(*log.error);
 
   ReadResult adif = read_file(file_name);
   if (adif.missing) return error(file_name + ": file not found");
@@ -92,30 +85,16 @@ int run_import(const Args& args) {
     std::fprintf(stderr, "rivlog import: warning: %s\n", cp437::to_utf8(w).c_str());
   if (!tables.ok()) return error(cp437::to_utf8(tables.error));
 
-  const exchange::ImportPlan plan = exchange::plan_import(parsed, log, tables.prefixes);
+  const exchange::ImportPlan plan = exchange::plan_import(parsed, log.qsos, tables.prefixes);
   for (const exchange::ImportRefusal& r : plan.refused)
     std::printf("record %d refused: %s\n", r.record, r.reason.c_str());
 
-  if (!dry_run && !plan.accepted.empty()) {
-    std::string bytes = std::move(log_bytes.bytes);
-    bytes.reserve(bytes.size() + plan.accepted.size() * kQsoRecordSize);
-    for (const QsoRecord& q : plan.accepted) {
-      const QsoRecord::Bytes b = q.to_bytes();
-      bytes.append(reinterpret_cast<const char*>(b.data()), b.size());
-    }
-    // The new log replaces the old one in one rename: a failure at any point
-    // leaves the log as it was. A QSO written meanwhile by another session
-    // would be lost, so a log that changed is left alone.
-    if (file_length(log_file).value_or(0) != original_size)
-      return error(log_name + ".LOG changed while importing; nothing imported, run the import again");
-    if (IoError e = write_file_atomic(log_file, bytes)) return error(*e + "; nothing imported");
-    const DxResult dx = create_dx_file(dir, log_name);
-    if (!dx.ok) {
-      // A stale .DX would show wrong QSL states; without one RIVANTO builds it.
-      remove_file(dx_path(dir, log_name));
+  if (!dry_run) {
+    const exchange::ImportCommit c = exchange::commit_import(dir, log_name, log, plan);
+    if (c.error) return error(*c.error + "; nothing imported");
+    if (!c.dx_error.empty())
       std::fprintf(stderr, "rivlog import: warning: %s.DX not rebuilt (%s); RIVANTO builds it when the log is opened\n",
-                   log_name.c_str(), dx.error.c_str());
-    }
+                   log_name.c_str(), c.dx_error.c_str());
   }
 
   std::printf("%s%s: %zu imported, %d duplicates, %zu refused", dry_run ? "dry run, nothing written: " : "",
