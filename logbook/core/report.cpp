@@ -147,12 +147,13 @@ bool ask_band(AppState& st, bool* escaped) {
 }
 
 std::string ask_mode(AppState& st, bool* escaped) {
-  static constexpr std::string_view kModes[] = {"M", "AM", "FM", "CW", "SSB", "RTY", "AMT", "STV", "PKT"};
+  static constexpr std::string_view kModes[] = {"M",   "AM",  "FM",  "CW",  "SSB", "RTY", "AMT", "STV",
+                                                "PKT", "FT8", "FT4", "PSK", "JT6", "JT9", "MSK", "DIG"};
   *escaped = false;
   clear_print_window(st);
   say(st, 12, 36, "Modo ?");
   say(st, 14, 31, "(digita M per MISTO)");
-  FieldSettings f = field_settings(12, 43, 3, 'A', 'Z');
+  FieldSettings f = field_settings(12, 43, 3, '0', 'Z');  // digits for FT8, JT6 ...
   for (;;) {
     std::string answer;
     if (!read_field(st, f, &answer)) {

@@ -40,8 +40,8 @@ struct Selection {
 // means "───" (no band). Sets st.current_band (CP437, no trailing blanks)
 // and returns true when it changed. ESC sets *escaped and changes nothing.
 bool ask_band(AppState& st, bool* escaped);
-// "Modo ?": one of the mode codes or "M", returned as "MISTO"; other modes
-// without trailing blanks ("CW", "SSB"). ESC sets *escaped and returns "".
+// "Modo ?": one of the mode codes (the digital ones included) or "M",
+// returned as "MISTO"; other modes without trailing blanks ("CW", "SSB"). ESC sets *escaped and returns "".
 std::string ask_mode(AppState& st, bool* escaped);
 
 // --- Output to a file ------------------------------------------------------
