@@ -1,12 +1,28 @@
 // Bands, modes and dates between this log's codes and ADIF's enumerations.
 #include <array>
-#include <cstdio>
 
 #include "common/fixed_text.h"
 #include "exchange/adif.h"
 
 namespace exchange {
 namespace {
+
+// Trailing blanks and NULs off, without a copy.
+std::string_view rtrim_view(std::string_view s) {
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.remove_suffix(1);
+  return s;
+}
+
+bool equal_nocase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
+    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
+    if (x != y) return false;
+  }
+  return true;
+}
 
 std::string upper(std::string_view s) {
   std::string out(s);
@@ -77,17 +93,18 @@ int number(std::string_view s) {
 }  // namespace
 
 std::string adif_band(std::string_view band_code) {
-  const std::string c = fixed::rtrim(band_code);
+  const std::string_view c = rtrim_view(band_code);
   if (c.empty()) return {};
   for (const BandRow& b : kBands)
-    if (!b.code.empty() && fixed::rtrim(b.code) == c) return std::string(b.adif);
+    if (!b.code.empty() && rtrim_view(b.code) == c) return std::string(b.adif);
   return {};
 }
 
 std::string band_code_of_adif(std::string_view adif_band) {
-  std::string b = upper(fixed::trim(adif_band));
+  std::string_view b = rtrim_view(adif_band);
+  while (!b.empty() && b.front() == ' ') b.remove_prefix(1);
   for (const BandRow& row : kBands)
-    if (upper(row.adif) == b) return std::string(row.code);
+    if (equal_nocase(row.adif, b)) return std::string(row.code);
   return {};
 }
 
@@ -103,9 +120,9 @@ std::string band_code_of_freq(double mhz, std::string* adif_band) {
 }
 
 AdifMode adif_mode(std::string_view mode_code) {
-  const std::string c = fixed::rtrim(mode_code);
+  const std::string_view c = rtrim_view(mode_code);
   for (const ModeRow& m : kModes)
-    if (fixed::rtrim(m.code) == c) return {std::string(m.mode), std::string(m.submode)};
+    if (rtrim_view(m.code) == c) return {std::string(m.mode), std::string(m.submode)};
   return {};
 }
 
@@ -153,10 +170,13 @@ AdifDateTime adif_date_time(std::string_view dd_mm_yy, std::string_view hhmm) {
       }
     }
   }
-  char date[16], time[16];
-  std::snprintf(date, sizeof date, "%04d%02d%02d", year, month, day);
-  std::snprintf(time, sizeof time, "%02d%02d", h, minute);
-  return {date, time};
+  const char date[] = {static_cast<char>('0' + year / 1000), static_cast<char>('0' + year / 100 % 10),
+                       static_cast<char>('0' + year / 10 % 10), static_cast<char>('0' + year % 10),
+                       static_cast<char>('0' + month / 10), static_cast<char>('0' + month % 10),
+                       static_cast<char>('0' + day / 10), static_cast<char>('0' + day % 10)};
+  const char time[] = {static_cast<char>('0' + h / 10), static_cast<char>('0' + h % 10),
+                       static_cast<char>('0' + minute / 10), static_cast<char>('0' + minute % 10)};
+  return {std::string(date, 8), std::string(time, 4)};
 }
 
 }  // namespace exchange

@@ -1,4 +1,6 @@
 // The ADI reader and the conversion of its records into QSOs of this log.
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstdlib>
 #include <unordered_set>
@@ -90,6 +92,32 @@ std::string in_quotes(std::string_view s) {
   return out + (s.size() > 20 ? "...\"" : "\"");
 }
 
+// The fields the conversion reads, found in one pass over a record.
+enum Wanted : size_t {
+  kCall, kQsoDate, kTimeOn, kBand, kFreq, kMode, kSubmode, kRstSent, kRstRcvd, kStx, kSrx, kGrid, kComment,
+  kNotes, kQslSent, kQslRcvd, kWantedCount
+};
+constexpr std::string_view kWantedNames[kWantedCount] = {
+    "CALL", "QSO_DATE", "TIME_ON", "BAND", "FREQ", "MODE", "SUBMODE", "RST_SENT", "RST_RCVD", "STX", "SRX",
+    "GRIDSQUARE", "COMMENT", "NOTES", "QSL_SENT", "QSL_RCVD"};
+
+struct Fields {
+  std::array<std::optional<std::string_view>, kWantedCount> value;
+  std::array<bool, kWantedCount> seen{};
+  explicit Fields(const AdifRecord& r) {
+    for (const AdifField& f : r.fields) {
+      for (size_t k = 0; k < kWantedCount; ++k) {
+        if (seen[k] || !equal_upper(f.name, kWantedNames[k])) continue;
+        seen[k] = true;  // the first one counts, as in AdifRecord::get
+        if (!f.value.empty()) value[k] = f.value;
+        break;
+      }
+    }
+  }
+  std::optional<std::string_view> get(Wanted k) const { return value[k]; }
+  std::string_view text(Wanted k) const { return value[k].value_or(std::string_view()); }
+};
+
 }  // namespace
 
 std::optional<std::string_view> AdifRecord::get(std::string_view upper_name) const {
@@ -153,7 +181,10 @@ AdiFile parse_adi(std::string_view b) {
       if (auto chars = utf8_length(b.substr(start), length); chars && tag_or_end_follows(b, start + *chars))
         taken = *chars;
     }
-    if (current.fields.empty()) current.offset = lt;
+    if (current.fields.empty()) {
+      current.offset = lt;
+      current.fields.reserve(24);
+    }
     current.fields.push_back({name, b.substr(start, taken)});
     i = start + taken;
   }
@@ -178,10 +209,11 @@ QsoConversion qso_from_adif(const AdifRecord& r, const PrefixTable& prefixes) {
     out.reason = std::move(reason);
     return out;
   };
-  auto field = [&](std::string_view name) { return r.get(name).value_or(std::string_view()); };
+  const Fields fields(r);
+  auto field = [&](Wanted k) { return fields.text(k); };
 
   // Callsign, as the entry field takes it.
-  const std::string call = code_text(field("CALL"));
+  const std::string call = code_text(field(kCall));
   if (call.empty()) return refuse("no callsign");
   if (call.size() > 10) return refuse("callsign " + in_quotes(call) + " longer than 10 characters");
   if (call.size() < 2) return refuse("callsign " + in_quotes(call) + " shorter than 2 characters");
@@ -189,13 +221,13 @@ QsoConversion qso_from_adif(const AdifRecord& r, const PrefixTable& prefixes) {
     if (c < '/' || c > 'Z') return refuse("callsign " + in_quotes(call) + " with a character QSO entry refuses");
 
   // Date and time; 0000xx is 2400 of the day before.
-  const std::string date = code_text(field("QSO_DATE"));
+  const std::string date = code_text(field(kQsoDate));
   if (date.empty()) return refuse("no date");
   if (date.size() != 8 || !all_digits(date)) return refuse("date " + in_quotes(date) + " that does not exist");
   int year = number(date.substr(0, 4)), month = number(date.substr(4, 2)), day = number(date.substr(6, 2));
   if (month < 1 || month > 12 || day < 1 || day > days_in(year, month))
     return refuse("date " + in_quotes(date) + " that does not exist");
-  const std::string time = code_text(field("TIME_ON"));
+  const std::string time = code_text(field(kTimeOn));
   if (time.empty()) return refuse("no time");
   if ((time.size() != 4 && time.size() != 6) || !all_digits(time))
     return refuse("time " + in_quotes(time) + " that does not exist");
@@ -216,10 +248,10 @@ QsoConversion qso_from_adif(const AdifRecord& r, const PrefixTable& prefixes) {
 
   // Band from BAND, else from FREQ.
   std::string band;
-  if (auto b = r.get("BAND")) {
+  if (auto b = fields.get(kBand)) {
     band = band_code_of_adif(*b);
     if (band.empty()) return refuse("band " + in_quotes(code_text(*b)) + " has no code here");
-  } else if (auto f = r.get("FREQ")) {
+  } else if (auto f = fields.get(kFreq)) {
     const std::string text(code_text(*f));
     char* end = nullptr;
     const double mhz = std::strtod(text.c_str(), &end);
@@ -233,9 +265,9 @@ QsoConversion qso_from_adif(const AdifRecord& r, const PrefixTable& prefixes) {
   }
 
   // Mode from MODE and SUBMODE.
-  const auto mode_field = r.get("MODE");
+  const auto mode_field = fields.get(kMode);
   if (!mode_field) return refuse("no mode");
-  const std::string mode = mode_code_of_adif(*mode_field, field("SUBMODE"));
+  const std::string mode = mode_code_of_adif(*mode_field, field(kSubmode));
   if (mode.empty()) return refuse("mode " + in_quotes(code_text(*mode_field)) + " has no code here");
 
   QsoRecord q;
@@ -246,7 +278,7 @@ QsoConversion qso_from_adif(const AdifRecord& r, const PrefixTable& prefixes) {
   fixed::set(q.callsign, call);
 
   // Reports, with the contest serials as contest writing appends them.
-  auto report = [&](std::string_view rst_name, std::string_view serial_name, std::array<char, 6>& stored) {
+  auto report = [&](Wanted rst_name, Wanted serial_name, std::array<char, 6>& stored) {
     std::string rst = code_text(field(rst_name));
     if (rst.empty()) rst = default_report(mode);
     std::string serial = code_text(field(serial_name));
@@ -256,11 +288,11 @@ QsoConversion qso_from_adif(const AdifRecord& r, const PrefixTable& prefixes) {
     }
     fixed::set(stored, rst);
   };
-  report("RST_SENT", "STX", q.rst_sent);
-  report("RST_RCVD", "SRX", q.rst_rcvd);
+  report(kRstSent, kStx, q.rst_sent);
+  report(kRstRcvd, kSrx, q.rst_rcvd);
 
   // Locator: the first six characters of GRIDSQUARE (or a square of four).
-  std::string grid = code_text(field("GRIDSQUARE"));
+  std::string grid = code_text(field(kGrid));
   if (grid.size() > 6) grid.resize(6);
   std::optional<std::string> loc;
   // A grid is never an old QRA locator (those begin with a digit).
@@ -271,8 +303,8 @@ QsoConversion qso_from_adif(const AdifRecord& r, const PrefixTable& prefixes) {
     q.locator.fill('-');
 
   // Notes: COMMENT, else NOTES; leading blanks dropped as entry does.
-  auto notes_field = r.get("COMMENT");
-  if (!notes_field) notes_field = r.get("NOTES");
+  auto notes_field = fields.get(kComment);
+  if (!notes_field) notes_field = fields.get(kNotes);
   std::string notes = notes_field ? cp437_from_adif_text(*notes_field) : std::string();
   // Upper case as the keyboard of entry gives it (a-z only).
   for (char& c : notes) c = static_cast<unsigned char>(c) < 32 ? ' ' : up(c);
@@ -282,7 +314,7 @@ QsoConversion qso_from_adif(const AdifRecord& r, const PrefixTable& prefixes) {
   else
     fixed::set(q.notes, notes);
 
-  const std::string qsl_sent = code_text(field("QSL_SENT")), qsl_rcvd = code_text(field("QSL_RCVD"));
+  const std::string qsl_sent = code_text(field(kQslSent)), qsl_rcvd = code_text(field(kQslRcvd));
   q.qsl_sent = qsl_sent == "Y" ? 'I' : '-';
   q.qsl_rcvd = qsl_rcvd == "Y" || qsl_rcvd == "V" ? 'R' : '-';
 
@@ -293,15 +325,38 @@ QsoConversion qso_from_adif(const AdifRecord& r, const PrefixTable& prefixes) {
 }
 
 std::string duplicate_key(const QsoRecord& q) {
-  return fixed::raw(q.callsign) + fixed::raw(q.qso_date) + fixed::raw(q.utc_time) + fixed::raw(q.band_code) +
-         fixed::raw(q.mode_code);
+  std::string key;
+  key.reserve(28);
+  key.append(q.callsign.data(), q.callsign.size()).append(q.qso_date.data(), q.qso_date.size());
+  key.append(q.utc_time.data(), q.utc_time.size()).append(q.band_code.data(), q.band_code.size());
+  key.append(q.mode_code.data(), q.mode_code.size());
+  return key;
 }
+
+namespace {
+// duplicate_key in a fixed array, so the set of 30000 keys needs no string
+// per QSO.
+using DupKey = std::array<char, 28>;
+DupKey dup_key(const QsoRecord& q) {
+  DupKey k;
+  const std::string s = duplicate_key(q);
+  std::copy(s.begin(), s.end(), k.begin());
+  return k;
+}
+struct DupKeyHash {
+  size_t operator()(const DupKey& k) const {
+    uint64_t h = 1469598103934665603ULL;  // FNV-1a
+    for (char c : k) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ULL;
+    return static_cast<size_t>(h);
+  }
+};
+}  // namespace
 
 ImportPlan plan_import(const AdiFile& file, const std::vector<QsoRecord>& log, const PrefixTable& prefixes) {
   ImportPlan plan;
-  std::unordered_set<std::string> seen;
+  std::unordered_set<DupKey, DupKeyHash> seen;
   seen.reserve(log.size() + file.records.size());
-  for (const QsoRecord& q : log) seen.insert(duplicate_key(q));
+  for (const QsoRecord& q : log) seen.insert(dup_key(q));
   const size_t room = log.size() >= static_cast<size_t>(kMaxQsos) ? 0 : kMaxQsos - log.size();
   for (size_t k = 0; k < file.records.size(); ++k) {
     const AdifRecord& r = file.records[k];
@@ -310,7 +365,7 @@ ImportPlan plan_import(const AdiFile& file, const std::vector<QsoRecord>& log, c
       plan.refused.push_back({r.number, c.reason});
       continue;
     }
-    if (!seen.insert(duplicate_key(*c.qso)).second) {
+    if (!seen.insert(dup_key(*c.qso)).second) {
       ++plan.duplicates;
       continue;
     }

@@ -13,16 +13,25 @@ namespace {
 
 void add(std::string& out, std::string_view name, std::string_view value) {
   if (value.empty()) return;
+  char length[24];
+  size_t n = 0;
+  for (size_t v = value.size(); v > 0 || n == 0; v /= 10) length[n++] = static_cast<char>('0' + v % 10);
   out += '<';
   out += name;
   out += ':';
-  out += std::to_string(value.size());
+  while (n > 0) out += length[--n];
   out += '>';
   out += value;
   out += ' ';
 }
 
-std::string ascii(std::string_view cp437) { return fixed::trim(ascii_from_cp437(cp437)); }
+// Printable ASCII of a CP437 field, blanks trimmed; fields that are ASCII
+// already are not transliterated.
+std::string ascii(std::string_view cp437) {
+  for (char c : cp437)
+    if (c < 32 || c > 126) return fixed::trim(ascii_from_cp437(cp437));
+  return fixed::trim(cp437);
+}
 
 // A W.W. (Maidenhead) locator of 4 or 6 characters: field letters A-R,
 // square digits, sub-square letters A-X.
@@ -100,15 +109,25 @@ std::string adif_header(const AdifExportContext& ctx) {
   return out;
 }
 
-std::string adif_record(const QsoRecord& q, const AdifExportContext& ctx) {
+// Appends the record of q to out; false (out unchanged) when it cannot leave.
+// The fields of the station, the same in every record, and <EOR>.
+static std::string station_fields(const AdifExportContext& ctx) {
+  std::string out;
+  add(out, "STATION_CALLSIGN", ascii(ctx.station_callsign));
+  add(out, "MY_GRIDSQUARE", gridsquare(ctx.my_gridsquare));
+  add(out, "MY_NAME", ascii(ctx.my_name));
+  out += "<EOR>\r\n";
+  return out;
+}
+
+static bool append_record(std::string& out, const QsoRecord& q, const AdifExportContext& ctx,
+                          std::string_view station) {
   const std::string call = ascii(fixed::raw(q.callsign));
   const AdifDateTime when = adif_date_time(fixed::raw(q.qso_date), fixed::raw(q.utc_time));
   const std::string band = adif_band(fixed::raw(q.band_code));
   const AdifMode mode = adif_mode(fixed::raw(q.mode_code));
-  if (call.empty() || when.date.empty() || band.empty() || mode.mode.empty()) return {};
+  if (call.empty() || when.date.empty() || band.empty() || mode.mode.empty()) return false;
 
-  std::string out;
-  out.reserve(320);
   add(out, "CALL", call);
   add(out, "QSO_DATE", when.date);
   add(out, "TIME_ON", when.time);
@@ -127,7 +146,7 @@ std::string adif_record(const QsoRecord& q, const AdifExportContext& ctx) {
     add(out, "SRX", serial);
   }
   add(out, "GRIDSQUARE", gridsquare(fixed::raw(q.locator)));
-  const std::string notes = fixed::raw(q.notes);
+  const std::string_view notes(q.notes.data(), q.notes.size());
   if (notes != "------------") add(out, "COMMENT", ascii(notes));
   if (q.qsl_sent == '-') add(out, "QSL_SENT", "N");
   if (q.qsl_sent == 'I' || q.qsl_sent == 'S') add(out, "QSL_SENT", "Y");
@@ -139,10 +158,13 @@ std::string adif_record(const QsoRecord& q, const AdifExportContext& ctx) {
     add(out, "DXCC", std::to_string(e->dxcc));
     add(out, "COUNTRY", e->name.empty() && ctx.countries ? ascii(ctx.countries->name(q.country_no)) : e->name);
   }
-  add(out, "STATION_CALLSIGN", ascii(ctx.station_callsign));
-  add(out, "MY_GRIDSQUARE", gridsquare(ctx.my_gridsquare));
-  add(out, "MY_NAME", ascii(ctx.my_name));
-  out += "<EOR>\r\n";
+  out += station;
+  return true;
+}
+
+std::string adif_record(const QsoRecord& q, const AdifExportContext& ctx) {
+  std::string out;
+  append_record(out, q, ctx, station_fields(ctx));
   return out;
 }
 
@@ -150,15 +172,14 @@ AdifExport write_adif(const std::vector<QsoRecord>& qsos, const AdifExportContex
   AdifExport ex;
   ex.bytes = adif_header(ctx);
   ex.bytes.reserve(ex.bytes.size() + qsos.size() * 260);
+  const std::string station = station_fields(ctx);
   for (size_t i = 0; i < qsos.size(); ++i) {
     const QsoRecord& q = qsos[i];
     if (q.qso_date[0] == '*') continue;  // marked for deletion
-    std::string r = adif_record(q, ctx);
-    if (r.empty()) {
+    if (!append_record(ex.bytes, q, ctx, station)) {
       ex.left_out.push_back(static_cast<int>(i + 1));
       continue;
     }
-    ex.bytes += r;
     ++ex.written;
   }
   return ex;
