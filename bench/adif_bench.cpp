@@ -72,16 +72,20 @@ void BM_AdifExport30000(benchmark::State& state) {
   const Tables t;
   TempDir out;
   const double raw = raw_read_seconds(log);
-  double total = 0;
+  double total = 0, in_memory = 0;
   for (auto _ : state) {
     const auto start = Clock::now();
     const std::string bytes = export_bytes(log, t);
+    in_memory += std::chrono::duration<double>(Clock::now() - start).count();
     if (write_file_atomic(out.path() / "BENCH.adi", bytes)) state.SkipWithError("write failed");
     total += std::chrono::duration<double>(Clock::now() - start).count();
   }
+  const double runs = static_cast<double>(state.iterations());
   state.SetItemsProcessed(state.iterations() * kMaxQsos);
   state.counters["raw_read_ms"] = raw * 1000;
-  state.counters["ratio_to_raw_read"] = total / static_cast<double>(state.iterations()) / raw;
+  state.counters["ratio_to_raw_read"] = total / runs / raw;
+  // The same without writing the file: reading, converting, formatting.
+  state.counters["ratio_without_file_write"] = in_memory / runs / raw;
 }
 BENCHMARK(BM_AdifExport30000)->Unit(benchmark::kMillisecond);
 
@@ -95,7 +99,7 @@ void BM_AdifImport30000(benchmark::State& state) {
   const std::filesystem::path adi = station.path() / "IN.adi";
   if (write_file_atomic(adi, export_bytes(log, t))) state.SkipWithError("write failed");
   const double raw = raw_read_seconds(log);
-  double total = 0;
+  double total = 0, in_memory = 0;
   for (auto _ : state) {
     remove_file(log_path(station.path(), "NUOVO"));
     remove_file(dx_path(station.path(), "NUOVO"));
@@ -104,13 +108,17 @@ void BM_AdifImport30000(benchmark::State& state) {
     const exchange::AdiFile file = exchange::parse_adi(text.bytes);
     const exchange::LogSnapshot snap = exchange::read_log_snapshot(station.path(), "NUOVO");
     const exchange::ImportPlan plan = exchange::plan_import(file, snap.qsos, t.prefixes);
+    in_memory += std::chrono::duration<double>(Clock::now() - start).count();
     if (plan.accepted.size() != static_cast<size_t>(kMaxQsos)) state.SkipWithError("not all imported");
     if (exchange::commit_import(station.path(), "NUOVO", snap, plan).error) state.SkipWithError("commit failed");
     total += std::chrono::duration<double>(Clock::now() - start).count();
   }
+  const double runs = static_cast<double>(state.iterations());
   state.SetItemsProcessed(state.iterations() * kMaxQsos);
   state.counters["raw_read_ms"] = raw * 1000;
-  state.counters["ratio_to_raw_read"] = total / static_cast<double>(state.iterations()) / raw;
+  state.counters["ratio_to_raw_read"] = total / runs / raw;
+  // The same without writing the log and its .dx file.
+  state.counters["ratio_without_file_write"] = in_memory / runs / raw;
 }
 BENCHMARK(BM_AdifImport30000)->Unit(benchmark::kMillisecond);
 

@@ -2,7 +2,6 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
-#include <cstdlib>
 #include <unordered_set>
 
 #include "common/cp437.h"
@@ -253,9 +252,11 @@ QsoConversion qso_from_adif(const AdifRecord& r, const PrefixTable& prefixes) {
     if (band.empty()) return refuse("band " + in_quotes(code_text(*b)) + " has no code here");
   } else if (auto f = fields.get(kFreq)) {
     const std::string text(code_text(*f));
-    char* end = nullptr;
-    const double mhz = std::strtod(text.c_str(), &end);
-    if (text.empty() || end != text.c_str() + text.size()) return refuse("frequency " + in_quotes(text) + " is not a number");
+    // from_chars reads "14.025" whatever the locale.
+    double mhz = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), mhz, std::chars_format::fixed);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size())
+      return refuse("frequency " + in_quotes(text) + " is not a number");
     std::string adif;
     band = band_code_of_freq(mhz, &adif);
     if (band.empty())
