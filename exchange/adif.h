@@ -5,6 +5,8 @@
 // Entry points:
 //   write_adif          QSOs -> the bytes of an .adi file
 //   parse_adi           .adi bytes -> ADIF records (tolerant reader)
+//   parse_adx           .adx (XML) bytes -> the same records
+//   parse_adif          either, told apart by the first bytes
 //   qso_from_adif       one ADIF record -> one QsoRecord, or the reason why not
 //   plan_import         all records of a file against the QSOs of a log
 //   read_dxcc_file / write_dxcc_file / dxcc_file_text
@@ -12,6 +14,7 @@
 //                       DXCC entity codes (dxcc.dat beside paesi.dat)
 #pragma once
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -139,6 +142,14 @@ struct AdifRecord {
 };
 
 struct AdiFile {
+  AdiFile() = default;
+  AdiFile(AdiFile&&) = default;
+  AdiFile& operator=(AdiFile&&) = default;
+  // Field values may point into decoded, so a copy would point into the
+  // original's.
+  AdiFile(const AdiFile&) = delete;
+  AdiFile& operator=(const AdiFile&) = delete;
+
   bool has_header = false;
   std::vector<AdifRecord> records;
   // A trailing record with fields but no <EOR> (left out); 0 when none.
@@ -147,6 +158,8 @@ struct AdiFile {
   // end of the file, a length that is not a number): empty when readable.
   std::string error;
   bool ok() const { return error.empty(); }
+  // ADX values with character references, decoded (UTF-8).
+  std::deque<std::string> decoded;
 };
 
 // Tolerant reader: field names, EOH and EOR in any case, header optional,
@@ -154,6 +167,14 @@ struct AdiFile {
 // data of a field with UTF-8 text is followed by something other than a tag,
 // the length is tried again as a count of UTF-8 characters.
 AdiFile parse_adi(std::string_view bytes);
+
+// ADX: the elements of each <RECORD> inside <RECORDS>, field names as
+// element names, &lt; &gt; &amp; &quot; &apos; and numeric references
+// decoded; <APP> and <USERDEF> elements and the header ignored.
+AdiFile parse_adx(std::string_view bytes);
+// parse_adx for a file that begins (after blanks) with "<?xml" or "<ADX",
+// else parse_adi.
+AdiFile parse_adif(std::string_view bytes);
 
 // Text of an ADIF field (ASCII, UTF-8 or Latin-1) as CP437: valid UTF-8 is
 // decoded, anything else is taken as Latin-1.

@@ -132,7 +132,7 @@ AdiFile parse_adi(std::string_view b) {
   if (b.substr(0, 3) == "\xEF\xBB\xBF") i = 3;  // a UTF-8 byte order mark
   auto fail = [&](std::string message) {
     file.error = std::move(message);
-    return file;
+    return std::move(file);
   };
   for (;;) {
     const size_t lt = b.find('<', i);
@@ -189,6 +189,127 @@ AdiFile parse_adi(std::string_view b) {
   }
   if (!current.fields.empty()) file.unterminated_record = static_cast<int>(file.records.size()) + 1;
   return file;
+}
+
+namespace {
+
+// Appends the text of an ADX element with its character references decoded;
+// false for a reference that is not one.
+bool decode_xml_text(std::string_view t, std::string& out) {
+  for (size_t i = 0; i < t.size(); ++i) {
+    if (t[i] != '&') {
+      out += t[i];
+      continue;
+    }
+    const size_t semi = t.find(';', i);
+    if (semi == std::string_view::npos || semi - i > 10) return false;
+    const std::string_view ref = t.substr(i + 1, semi - i - 1);
+    if (ref == "lt") out += '<';
+    else if (ref == "gt") out += '>';
+    else if (ref == "amp") out += '&';
+    else if (ref == "quot") out += '"';
+    else if (ref == "apos") out += '\'';
+    else if (ref.size() >= 2 && ref[0] == '#') {
+      const bool hex = ref[1] == 'x' || ref[1] == 'X';
+      const std::string_view digits = ref.substr(hex ? 2 : 1);
+      uint32_t cp = 0;
+      const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), cp, hex ? 16 : 10);
+      if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size() || cp == 0 || cp > 0x10FFFF)
+        return false;
+      cp437::append_utf8(out, static_cast<char32_t>(cp));
+    } else {
+      return false;
+    }
+    i = semi;
+  }
+  return true;
+}
+
+bool starts_at(std::string_view b, size_t at, std::string_view what) { return b.substr(at, what.size()) == what; }
+
+}  // namespace
+
+AdiFile parse_adx(std::string_view b) {
+  AdiFile file;
+  auto fail = [&](size_t at, const std::string& what) {
+    file.error = "byte " + std::to_string(at) + ": " + what;
+    file.records.clear();
+    return std::move(file);
+  };
+  size_t i = b.find("<RECORDS");
+  if (i == std::string_view::npos) {
+    if (b.find("<ADX") == std::string_view::npos) return fail(0, "no <ADX> element");
+    return file;  // no records
+  }
+  file.has_header = b.find("<HEADER") < i;
+  i = b.find('>', i);
+  if (i == std::string_view::npos) return fail(b.size(), "a tag without \">\"");
+  ++i;
+  auto skip_blanks_and_comments = [&]() -> bool {
+    for (;;) {
+      while (i < b.size() && is_space(b[i])) ++i;
+      if (!starts_at(b, i, "<!--")) return true;
+      const size_t end = b.find("-->", i + 4);
+      if (end == std::string_view::npos) return false;
+      i = end + 3;
+    }
+  };
+  for (;;) {
+    if (!skip_blanks_and_comments()) return fail(i, "a comment without its end");
+    if (i >= b.size()) return fail(i, "no </RECORDS>");
+    if (starts_at(b, i, "</RECORDS")) break;
+    if (!starts_at(b, i, "<RECORD>")) return fail(i, "a <RECORD> was expected");
+    AdifRecord rec;
+    rec.offset = i;
+    i += 8;
+    for (;;) {
+      if (!skip_blanks_and_comments()) return fail(i, "a comment without its end");
+      if (starts_at(b, i, "</RECORD>")) {
+        i += 9;
+        break;
+      }
+      if (i >= b.size() || b[i] != '<') return fail(i, "an element was expected");
+      size_t n = i + 1;
+      while (n < b.size() && name_char(b[n])) ++n;
+      const std::string_view name = b.substr(i + 1, n - i - 1);
+      const size_t gt = b.find('>', n);
+      if (name.empty() || gt == std::string_view::npos) return fail(i, "an element was expected");
+      const bool ignored = name == "APP" || name == "USERDEF";
+      if (b[gt - 1] == '/') {  // <NAME/>: empty
+        if (!ignored) rec.fields.push_back({name, {}});
+        i = gt + 1;
+        continue;
+      }
+      const size_t text_end = b.find('<', gt + 1);
+      if (text_end == std::string_view::npos || !starts_at(b, text_end, "</") ||
+          b.substr(text_end + 2, name.size()) != name || !starts_at(b, text_end + 2 + name.size(), ">"))
+        return fail(i, "element " + in_quotes(name) + " not closed");
+      const std::string_view text = b.substr(gt + 1, text_end - gt - 1);
+      if (!ignored) {
+        if (text.find('&') == std::string_view::npos) {
+          rec.fields.push_back({name, text});
+        } else {
+          std::string value;
+          if (!decode_xml_text(text, value)) return fail(gt + 1, "a character reference that is none");
+          file.decoded.push_back(std::move(value));
+          rec.fields.push_back({name, file.decoded.back()});
+        }
+      }
+      i = text_end + 3 + name.size();
+    }
+    if (!rec.fields.empty()) {
+      rec.number = static_cast<int>(file.records.size()) + 1;
+      file.records.push_back(std::move(rec));
+    }
+  }
+  return file;
+}
+
+AdiFile parse_adif(std::string_view bytes) {
+  size_t i = bytes.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
+  while (i < bytes.size() && is_space(bytes[i])) ++i;
+  if (starts_at(bytes, i, "<?xml") || starts_at(bytes, i, "<ADX")) return parse_adx(bytes);
+  return parse_adi(bytes);
 }
 
 std::string cp437_from_adif_text(std::string_view text) {

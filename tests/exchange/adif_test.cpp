@@ -622,3 +622,42 @@ TEST(AdifMaps, BandsModesAndTheDateWindow) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(AdifImport, AdxFilesGiveTheSameQsos) {
+  const Tables t;
+  const std::string adx =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ADX>\n  <HEADER>\n    <ADIF_VER>3.1.4</ADIF_VER>\n"
+      "    <PROGRAMID>MYLOG</PROGRAMID>\n  </HEADER>\n  <RECORDS>\n    <!-- first -->\n    <RECORD>\n"
+      "      <QSO_DATE>20240501</QSO_DATE><TIME_ON>1230</TIME_ON>\n      <CALL>I1ABC</CALL><BAND>20m</BAND>"
+      "<MODE>CW</MODE>\n      <COMMENT>J\xC3\xBCrgen &amp; &lt;co&#x20;&#65;&gt;</COMMENT>\n"
+      "      <APP PROGRAMID=\"MYLOG\" FIELDNAME=\"QSLMSG\" TYPE=\"S\">Hello</APP>\n      <RST_SENT/>\n    </RECORD>\n"
+      "    <RECORD><CALL>DL1ABC</CALL><QSO_DATE>20240501</QSO_DATE><TIME_ON>123100</TIME_ON>"
+      "<FREQ>7.0745</FREQ><MODE>FT8</MODE><RST_RCVD>-08</RST_RCVD></RECORD>\n  </RECORDS>\n</ADX>\n";
+  const AdiFile f = parse_adif(adx);
+  ASSERT_TRUE(f.ok()) << f.error;
+  EXPECT_TRUE(f.has_header);
+  ASSERT_EQ(f.records.size(), 2u);
+  ImportPlan plan = plan_import(f, {}, t.prefixes);
+  ASSERT_EQ(plan.accepted.size(), 2u);
+  EXPECT_EQ(field_dump(plan.accepted[0]), "01.05.24|1230|14 |CW |I1ABC     |599   |599   |------|J\x81RGEN & <CO|--|1|14");
+  EXPECT_EQ(field_dump(plan.accepted[1]), "01.05.24|1231|7  |FT8|DL1ABC    |599   |-08   |------|------------|--|2|9");
+
+  struct Case {
+    std::string bytes, error;
+  };
+  const std::vector<Case> bad = {
+      {"<?xml version=\"1.0\"?><ADX><RECORDS><RECORD><CALL>I1ABC</CAL></RECORD></RECORDS></ADX>",
+       "byte 43: element \"CALL\" not closed"},
+      {"<?xml?><ADX><RECORDS><RECORD><CALL>I1&bad;</CALL></RECORD></RECORDS>", "byte 35: a character reference that is none"},
+      {"<?xml?><ADX><RECORDS><RECORD><CALL>I1ABC</CALL>", "byte 47: an element was expected"},
+      {"<?xml?><ADX><RECORDS>text</RECORDS>", "byte 21: a <RECORD> was expected"},
+      {"<?xml?><ADX><RECORDS><!-- open", "byte 21: a comment without its end"},
+      {"<?xml?><NOTADX/>", "byte 0: no <ADX> element"},
+  };
+  for (const Case& c : bad) EXPECT_EQ(parse_adif(c.bytes).error, c.error) << c.bytes;
+  EXPECT_TRUE(parse_adif("<?xml?><ADX><HEADER/></ADX>").records.empty());
+}
+
+}  // namespace

@@ -1,4 +1,5 @@
-// Fuzz harness of the ADIF reader: any bytes through parse_adi, the
+// Fuzz harness of the ADIF readers: any bytes through parse_adx and
+// parse_adif (ADI or ADX), the
 // conversion of every record and the import plan against a small log.
 #include <cstddef>
 #include <cstdint>
@@ -17,7 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return t;
   }();
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  const exchange::AdiFile file = exchange::parse_adi(bytes);
+  (void)exchange::parse_adx(bytes);
+  const exchange::AdiFile file = exchange::parse_adif(bytes);
   if (!file.ok()) return 0;
   for (const exchange::AdifRecord& r : file.records) {
     const exchange::QsoConversion c = exchange::qso_from_adif(r, *prefixes);

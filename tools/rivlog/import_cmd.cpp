@@ -15,7 +15,7 @@ namespace {
 
 constexpr const char* kUsage =
     "Usage: rivlog import FILE [--log NAME] [--dry-run]\n"
-    "Appends the QSOs of the ADIF (.adi) file FILE to log NAME (default: the\n"
+    "Appends the QSOs of the ADIF file FILE (.adi, or .adx XML) to log NAME (default: the\n"
     "log set in rivanto.ini) of the current station directory, then brings\n"
     "its .DX file up to date. Records that cannot be QSOs of the log are\n"
     "listed with the reason; QSOs already in the log (same callsign, date,\n"
@@ -77,7 +77,7 @@ int run_import(const Args& args) {
   ReadResult adif = read_file(file_name);
   if (adif.missing) return error(file_name + ": file not found");
   if (adif.error) return error(*adif.error);
-  const exchange::AdiFile parsed = exchange::parse_adi(adif.bytes);
+  const exchange::AdiFile parsed = exchange::parse_adif(adif.bytes);
   if (!parsed.ok()) return error(file_name + ": " + parsed.error + "; nothing imported");
 
   PrefixTablesLoad tables = load_prefix_tables(dir);
