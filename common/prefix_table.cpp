@@ -7,12 +7,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A YYMMDD date as a number that orders across the century: years 00-49 are
-// taken as 2000-2049, 50-99 as 1950-1999. 0 (no date) stays 0.
+// A YYMMDD date as a number that orders across the century, through the
+// years window of four_digit_year. 0 (no date) stays 0.
 int64_t date_key(int32_t yymmdd) {
   if (yymmdd <= 0) return 0;
   const int yy = (yymmdd / 10000) % 100;
-  return (yy < 50 ? 20000000LL : 19000000LL) + yymmdd;
+  return (four_digit_year(yy) - yy) * 10000LL + yymmdd;
 }
 
 template <class Entry>
@@ -189,11 +189,17 @@ char CountryTable::status(int c) const {
 
 // --- Lookup ----------------------------------------------------------------
 
+bool is_maritime_mobile(std::string_view callsign) {
+  const std::string call = fixed::trim(callsign);
+  if (call.size() >= 3 && call.compare(call.size() - 3, 3, "/MM") == 0) return true;
+  return call.size() >= 2 && call[0] == 'M' && call[1] == 'M' && (call.size() == 2 || call[2] < '0' || call[2] > '9');
+}
+
 int find_country(const PrefixTable& table, std::string_view callsign, std::string_view dd_mm_yy,
                  int unchanged_value) {
   const std::string call = fixed::rtrim(callsign);
   if (call.empty()) return unchanged_value;
-  if (call.size() >= 2 && call[0] == 'M' && call[1] == 'M') return 0;
+  if (is_maritime_mobile(call)) return 0;
   for (size_t n = call.size(); n >= 1; --n) {
     const PrefixEntry* e = table.find(std::string_view(call).substr(0, n));
     if (!e) continue;

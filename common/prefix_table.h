@@ -111,8 +111,13 @@ class CountryTable {
   std::vector<int> index_;  // country number -> position in records_, -1 none
 };
 
+// Maritime mobile: a callsign ending in "/MM", or beginning with "MM" not
+// followed by a digit. MM0..MM9 are Scottish calls, looked up like any other.
+// The one test of every screen, scan and converter.
+bool is_maritime_mobile(std::string_view callsign);
+
 // Country of a callsign on a date DD.MM.YY: unchanged_value for an empty
-// callsign; 0 for one beginning with "MM"; the longest leading part found in
+// callsign; 0 for a maritime mobile one (is_maritime_mobile); the longest leading part found in
 // the table, with the entry's old country while the date is not after its
 // old_until_date; -1 when nothing matches. Two-digit years are compared
 // within one window (00-49 are 2000-2049, 50-99 are 1950-1999), so a change

@@ -14,8 +14,11 @@ constexpr std::array<std::string_view, 20> kBandCodes = {
     "1.6", "3.5", "7  ", "10 ", "14 ", "18 ", "21 ", "24 ", "28 ", "50 ",
     "70 ", "144", "220", "432", "1K3", "2K3", "5K7", "10K", "24K", "47K"};
 
-constexpr std::array<std::string_view, 8> kModeCodes = {"SSB", "CW ", "AM ", "FM ",
-                                                        "RTY", "AMT", "STV", "PKT"};
+// The eight codes of the record format, then the digital modes that came
+// later (FT8 ... DIG), which count in the RTTY column of the slots.
+constexpr std::array<std::string_view, kModeCodeCount> kModeCodes = {
+    "SSB", "CW ", "AM ", "FM ", "RTY", "AMT", "STV", "PKT", "FT8", "FT4", "PSK", "JT6", "JT9", "MSK", "DIG"};
+constexpr size_t kFirstDigitalCode = 8;
 
 // Band codes whose long form differs from the code; "78K" is known only to
 // the band question of searches and contests.
@@ -25,8 +28,13 @@ struct LongForm {
 constexpr std::array<LongForm, 7> kBandLong = {{{"1K3", "1296"}, {"2K3", "2304"}, {"5K7", "5760"},
                                                 {"10K", "10000"}, {"24K", "24000"}, {"47K", "47000"},
                                                 {"78K", "78000"}}};
-constexpr std::array<LongForm, 4> kModeLong = {
-    {{"RTY", "RTTY"}, {"AMT", "AMTOR"}, {"PKT", "PACKET"}, {"STV", "SSTV"}}};
+constexpr std::array<LongForm, 7> kModeLong = {{{"RTY", "RTTY"},
+                                                {"AMT", "AMTOR"},
+                                                {"PKT", "PACKET"},
+                                                {"STV", "SSTV"},
+                                                {"JT6", "JT65"},
+                                                {"MSK", "MSK144"},
+                                                {"DIG", "DIGIT."}}};
 
 constexpr std::array<std::string_view, 13> kSlotBands = {"1.6", "3.5", "7",  "10",  "14",  "18", "21",
                                                          "24",  "28",  "50", "144", "432", "1K3"};
@@ -82,7 +90,14 @@ QsoRecord QsoRecord::from_bytes(const uint8_t* p) {
 }
 
 const std::array<std::string_view, 20>& band_codes() { return kBandCodes; }
-const std::array<std::string_view, 8>& mode_codes() { return kModeCodes; }
+const std::array<std::string_view, kModeCodeCount>& mode_codes() { return kModeCodes; }
+
+bool is_digital_code(std::string_view code) {
+  const std::string c = fixed::rtrim(code);
+  for (size_t i = kFirstDigitalCode; i < kModeCodes.size(); ++i)
+    if (fixed::rtrim(kModeCodes[i]) == c) return true;
+  return false;
+}
 
 bool is_entry_band(std::string_view code) {
   const std::string c = fixed::rtrim(code);
@@ -116,9 +131,14 @@ BandModeLong expand_band_mode(std::string_view band_code, std::string_view mode_
   return {band_long(band_code), mode_long(mode_code)};
 }
 
+std::string default_report(std::string_view mode_code) {
+  const std::string mode = fixed::rtrim(mode_code);
+  return mode == "CW" || mode == "RTY" || is_digital_code(mode) ? "599" : "59";
+}
+
 int slot_for(std::string_view band_code, std::string_view mode_code) {
   const std::string band = fixed::rtrim(band_code);
-  const std::string mode = fixed::rtrim(mode_code);
+  const std::string mode = is_digital_code(mode_code) ? std::string("RTY") : fixed::rtrim(mode_code);
   for (size_t b = 0; b < kSlotBands.size(); ++b) {
     if (kSlotBands[b] != band) continue;
     for (size_t m = 0; m < kSlotModes.size(); ++m)
@@ -152,7 +172,13 @@ bool qso_counts(const QsoRecord& rec) {
   // they would address a byte outside the file.
   if (rec.country_no < 1 || rec.country_no > kMaxCountries) return false;
   if (rec.slot_no < 1 || rec.slot_no > kSlotCount) return false;
-  return fixed::raw(rec.rst_sent) != "------" && fixed::raw(rec.rst_rcvd) != "------";
+  return !is_no_report(fixed::raw(rec.rst_sent)) && !is_no_report(fixed::raw(rec.rst_rcvd));
+}
+
+bool is_no_report(std::string_view field) {
+  for (char c : field)
+    if (c != '-' && c != ' ' && c != '\0') return false;
+  return true;
 }
 
 int status_rank(char cell) {
@@ -167,6 +193,8 @@ int status_rank(char cell) {
 char merge_status(char cell, char status) {
   return status_rank(status) > status_rank(cell) ? status : cell;
 }
+
+int four_digit_year(int yy) { return yy < 50 ? 2000 + yy : 1900 + yy; }
 
 int32_t date_to_yymmdd(std::string_view dd_mm_yy) {
   auto part = [&](size_t at) { return at < dd_mm_yy.size() ? two_digits(dd_mm_yy.substr(at, 2)) : 0; };

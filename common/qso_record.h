@@ -45,9 +45,15 @@ inline constexpr std::string_view kNoBand = "\xC4\xC4\xC4";
 const std::array<std::string_view, 20>& band_codes();
 // True for one of the 20 entry band codes (given blank-padded or trimmed).
 bool is_entry_band(std::string_view code);
-// The 8 mode codes as stored.
-const std::array<std::string_view, 8>& mode_codes();
+// The mode codes as stored: the eight of the record format (SSB CW AM FM
+// RTY AMT STV PKT), then the digital modes FT8 FT4 PSK JT6 (JT65) JT9
+// MSK (MSK144) and DIG (any other digital mode).
+constexpr size_t kModeCodeCount = 15;
+const std::array<std::string_view, kModeCodeCount>& mode_codes();
 bool is_mode_code(std::string_view code);
+// True for the digital codes FT8 ... DIG (not RTY): they take signal-to-noise
+// reports such as "-12" and count in the RTTY column of the slots.
+bool is_digital_code(std::string_view code);
 
 // Long forms: band 5 characters, mode 6 characters, blank-padded; an unknown
 // code is passed through unchanged, padded to the width.
@@ -59,9 +65,14 @@ struct BandModeLong {
 };
 BandModeLong expand_band_mode(std::string_view band_code, std::string_view mode_code);
 
+// The report QSO entry proposes for a mode: "599" for CW, RTY and the
+// digital codes, else "59".
+std::string default_report(std::string_view mode_code);
+
 // --- Band/mode slots -----------------------------------------------------
 
 // Slot 1..39 of a band and mode code (trailing blanks ignored), 0 when none.
+// The digital codes take the slot of RTY on their band.
 int slot_for(std::string_view band_code, std::string_view mode_code);
 // Sets rec.slot_no from its band and mode.
 void slot_for_band_mode(QsoRecord& rec);
@@ -76,6 +87,9 @@ const std::array<std::string_view, 13>& slot_bands();
 char qso_status(const QsoRecord& rec);
 // True when the QSO counts for the .dx file (country and slot >= 1, both
 // reports present).
+// "No report": a report field of nothing but dashes and blanks (or NULs),
+// such as the "------" written for an empty report. "-12" is a report.
+bool is_no_report(std::string_view field);
 bool qso_counts(const QsoRecord& rec);
 // Rank in the merge order NUL < '-' < 'I' < 'R' (anything else ranks as NUL).
 int status_rank(char cell);
@@ -84,6 +98,9 @@ char merge_status(char cell, char status);
 // Byte offset of the cell of country c (1..400) and slot s (1..39).
 inline long dx_cell_offset(int country, int slot) { return (country - 1) * 39L + slot - 1; }
 
+// The one century window of the stored two-digit years: 00-49 are
+// 2000-2049, 50-99 are 1950-1999.
+int four_digit_year(int yy);
 // DD.MM.YY to the number YYMMDD used by the prefix table's dated entries.
 int32_t date_to_yymmdd(std::string_view dd_mm_yy);
 // The century of a two-digit year as the dated prefix entries read it:

@@ -6,9 +6,10 @@
 #include <string>
 #include <string_view>
 
-// The mode code of the radio's data modes (PKTUSB, PKTLSB, PKTFM). The one
-// place to change when the log gains codes for digital modes.
-inline constexpr std::string_view kRadioDataMode = "PKT";
+// The mode code of the radio's data modes (PKTUSB, PKTLSB, PKTFM): the
+// digital-mode code, since a data mode carries FT8, PSK and the like, which
+// the radio cannot tell apart.
+inline constexpr std::string_view kRadioDataMode = "DIG";
 
 // Band code without trailing blanks ("14", "1K3" ...); empty when the
 // frequency lies outside every band the log has a code for.

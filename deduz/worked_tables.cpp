@@ -34,7 +34,7 @@ bool improves_entry(char entry_sent, char entry_rcvd, char qso_sent, char qso_rc
 
 bool qso_enters_tables(const QsoRecord& rec, std::string_view map_band) {
   if (fixed::text(rec.band_code) != map_band) return false;
-  if (rec.locator[0] == '-' || rec.rst_sent[0] == '-' || rec.rst_rcvd[0] == '-') return false;
+  if (rec.locator[0] == '-' || is_no_report(fixed::raw(rec.rst_sent)) || is_no_report(fixed::raw(rec.rst_rcvd))) return false;
   std::string call = fixed::text(rec.callsign);
   return !(call.size() >= 2 && call.compare(call.size() - 2, 2, "/B") == 0);
 }

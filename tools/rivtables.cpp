@@ -1,5 +1,5 @@
 // rivtables: builds the default tables of a station directory.
-//   rivtables countries --cty FILE --out DIR [--import-into DIR] [--with-exact-calls] [--dxcc-only]
+//   rivtables countries --cty FILE --out DIR [--cty-csv FILE] [--import-into DIR] [--with-exact-calls] [--dxcc-only]
 //   rivtables regions --src DIR --out DIR
 //   rivtables lookup --dir DIR CALLSIGN [DD.MM.YY]
 #include <algorithm>
@@ -19,13 +19,16 @@
 namespace {
 
 constexpr const char* kUsage = R"(Usage:
-  rivtables countries --cty FILE --out DIR [--import-into DIR] [--with-exact-calls] [--dxcc-only]
+  rivtables countries --cty FILE --out DIR [--cty-csv FILE] [--import-into DIR] [--with-exact-calls] [--dxcc-only]
       Builds prefissi.dat and paesi.dat from a cty.dat country file
-      (default FILE: $RIV_CTY_DAT or /usr/share/hamradio-files/cty.dat).
+      (default FILE: $RIV_CTY_DAT or /usr/share/hamradio-files/cty.dat),
+      and dxcc.dat, the ADIF entity code (DXCC) of each country, from the
+      cty.csv beside it or the one --cty-csv names (column 3).
       --import-into DIR  keep the country numbers of the tables in DIR: existing
                          countries keep number and record, new ones are appended,
                          vanished ones stay; prefixes with an old country and date
-                         keep them. DIR may be the same as --out.
+                         keep them; countries no longer in cty.csv keep their
+                         entity code. DIR may be the same as --out.
       --with-exact-calls write all the exact callsigns ("=" aliases) that fit in
                          10 characters; they match longer callsigns too. Without
                          it only those of the countries no prefix leads to are
@@ -51,7 +54,7 @@ struct Args {
 };
 
 Args parse_args(int argc, char** argv) {
-  static const std::vector<std::string> with_value = {"--cty", "--out", "--import-into", "--src", "--dir"};
+  static const std::vector<std::string> with_value = {"--cty", "--out", "--import-into", "--src", "--dir", "--cty-csv"};
   static const std::vector<std::string> flags = {"--with-exact-calls", "--dxcc-only", "--help", "-h", "--version"};
   Args a;
   for (int i = 1; i < argc; ++i) {
@@ -93,6 +96,7 @@ int run_countries(const Args& a) {
   CountryBuildOptions options;
   options.with_exact_calls = has_flag(a, "--with-exact-calls");
   options.dxcc_only = has_flag(a, "--dxcc-only");
+  if (a.options.count("--cty-csv")) options.cty_csv = a.options.at("--cty-csv");
 
   CountryBuild b = build_country_files(cty, a.options.at("--out"), import_dir, options);
   for (const auto& w : b.report.warnings) std::cerr << "warning: " << cp437::to_utf8(w) << "\n";
@@ -108,6 +112,14 @@ int run_countries(const Args& a) {
     std::cout << ", " << r.dated_kept << " dated entries kept, " << r.previous_prefixes_dropped
               << " previous prefixes no longer present";
   std::cout << ")\n";
+  if (r.dxcc_written) {
+    std::cout << "dxcc.dat: " << r.dxcc_mapped << " countries with an ADIF entity code";
+    if (!r.dxcc_unmapped.empty()) {
+      std::cout << ", " << r.dxcc_unmapped.size() << " without:";
+      for (const std::string& p : r.dxcc_unmapped) std::cout << " " << cp437::to_utf8(p);
+    }
+    std::cout << "\n";
+  }
   PrefixTable loaded;
   for (const PrefixEntry& e : b.prefixes) loaded.add(e);
   std::cout << "  overflow slots used: " << loaded.overflow_used() << " of "

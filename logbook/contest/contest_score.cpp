@@ -5,12 +5,12 @@
 #include <unordered_set>
 
 #include "common/fixed_text.h"
+#include "common/prefix_table.h"
 
 namespace {
 bool ends_with(std::string_view s, std::string_view tail) {
   return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
 }
-bool starts_with(std::string_view s, std::string_view head) { return s.substr(0, head.size()) == head; }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 const std::array<std::string_view, 12> kEnglishMonths = {"JANUARY", "FEBRUARY", "MARCH",     "APRIL",
@@ -66,7 +66,7 @@ bool contest_selects(const QsoRecord& rec, const ContestQuery& q) {
   if (q.distance_mode && (fixed::text(rec.locator).size() <= 5 || rec.locator[0] == '-')) return false;
   if (fixed::text(rec.band_code) != q.band) return false;
   if (q.mode_filter != "MISTO" && fixed::text(rec.mode_code) != q.mode_filter) return false;
-  if (rec.rst_rcvd[0] == '-' || rec.rst_sent[0] == '-') return false;
+  if (is_no_report(fixed::raw(rec.rst_rcvd)) || is_no_report(fixed::raw(rec.rst_sent))) return false;
   return !ends_with(fixed::text(rec.callsign), "/B");
 }
 
@@ -108,7 +108,7 @@ ContestRun scan_contest_range(const LogFile& log, const HomeStation& home, const
           if (rec.locator[0] != '-') e.new_square = squares.insert(fixed::raw(rec.locator).substr(0, 4)).second;
           if (q.distance_mode) add_distance(run, n, home.qrb(rec));
           const std::string trimmed = fixed::text(rec.callsign);
-          if (!starts_with(trimmed, "MM") && !ends_with(trimmed, "/B")) {
+          if (!is_maritime_mobile(trimmed) && !ends_with(trimmed, "/B")) {
             if (rec.country_no == -1) {
               run.stopped_at = n;
               return stop(ScanEnd::kUnknownPrefix);
@@ -179,7 +179,7 @@ MarathonaRun scan_marathona_month(const LogFile& log, int qso_count, const HomeS
       add_distance(run, n, r.qrb_km);
       e.new_square = squares.insert(fixed::raw(rec.locator).substr(0, 4)).second;
       const std::string trimmed = fixed::text(rec.callsign);
-      if (rec.country_no > 0 && !starts_with(trimmed, "MM") && !ends_with(trimmed, "/B"))
+      if (rec.country_no > 0 && !is_maritime_mobile(trimmed) && !ends_with(trimmed, "/B"))
         e.new_country = countries.insert(rec.country_no).second;
     }
     run.entries.push_back(e);

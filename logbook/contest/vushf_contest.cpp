@@ -288,10 +288,11 @@ bool choose_contest_output(AppState& st, const ContestList& list, const std::fun
   }
   put(st, 12, 28, "Scrivo un file Ascii o un");
   put(st, 14, 28, "file per Rivanto (A/F) ?");
+  put(st, kAdifChoiceRow, kAdifChoiceCol, kAdifChoiceText);
   answer_marker(st, 14, 53);
-  k = wait_for_keys(st, "AF");
+  k = wait_for_keys(st, "AFD");
   if (k == key::kEsc) return true;
-  const ExportFormat format = k == 'A' ? ExportFormat::kAscii : ExportFormat::kLog;
+  const ExportFormat format = k == 'A' ? ExportFormat::kAscii : k == 'F' ? ExportFormat::kLog : ExportFormat::kAdif;
   std::string name;
   if (!ask_export_name(st, format, &name)) return true;
   print_progress(st);

@@ -17,8 +17,8 @@ struct FieldLayout {
 // In field order: date, time, band, mode, callsign, RST sent, RST received,
 // locator, notes, QSL sent, QSL received.
 constexpr FieldLayout kLayouts[11] = {
-    {6, '0', '9', 8},   {4, '0', '9', 13},  {3, '.', 'K', 18},  {3, 'A', 'Z', 37},   {10, '/', 'Z', 48},
-    {6, '0', 'Z', 62},  {6, '0', 'Z', 69},  {6, '0', 'Z', 77},  {12, ' ', 255, 94},  {1, 'I', 'S', 211},
+    {6, '0', '9', 8},   {4, '0', '9', 13},  {3, '.', 'K', 18},  {3, '0', 'Z', 37},   {10, '/', 'Z', 48},
+    {6, '+', 'Z', 62},  {6, '+', 'Z', 69},  {6, '0', 'Z', 77},  {12, ' ', 255, 94},  {1, 'I', 'S', 211},
     {1, 'R', 'R', 216},
 };
 
@@ -33,6 +33,26 @@ std::string present_text(const std::array<char, N>& field) {
   return !t.empty() && t[0] == '-' ? std::string() : t;
 }
 
+// Stored report as the field opens with it: empty when there is none.
+template <size_t N>
+std::string report_text(const std::array<char, N>& field) {
+  return is_no_report(fixed::raw(field)) ? std::string() : fixed::text(field);
+}
+
+// A typed report: letters and digits as always; the signs of a
+// signal-to-noise figure ("-12", "+05": one sign, then digits) only with a
+// digital mode code.
+bool report_ok(std::string_view text, std::string_view mode_code) {
+  const bool signed_figure = !text.empty() && (text[0] == '-' || text[0] == '+');
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (i == 0 && signed_figure) continue;
+    if (c < '0' || (c > '9' && c < 'A') || c > 'Z') return false;
+    if (signed_figure && (c < '0' || c > '9')) return false;
+  }
+  return !signed_figure || (text.size() >= 2 && is_digital_code(mode_code));
+}
+
 std::string qsl_text(char c) { return c == 0 || c == '-' ? std::string() : std::string(1, c); }
 
 std::string initial_text(const QsoEditRules& rules, const QsoRecord& q, QsoField f) {
@@ -43,8 +63,8 @@ std::string initial_text(const QsoEditRules& rules, const QsoRecord& q, QsoField
     case QsoField::kBand: return fixed::text(q.band_code);
     case QsoField::kMode: return fixed::text(q.mode_code);
     case QsoField::kCallsign: return fixed::text(q.callsign);
-    case QsoField::kRstSent: return present_text(q.rst_sent);
-    case QsoField::kRstRcvd: return present_text(q.rst_rcvd);
+    case QsoField::kRstSent: return report_text(q.rst_sent);
+    case QsoField::kRstRcvd: return report_text(q.rst_rcvd);
     case QsoField::kLocator: return present_text(q.locator);
     case QsoField::kNotes: return present_text(q.notes);
     case QsoField::kQslSent: return qsl_text(q.qsl_sent);
@@ -130,10 +150,12 @@ Verdict accept(AppState& st, const QsoEditRules& rules, QsoField f, const std::s
       break;
     }
     case QsoField::kRstSent:
+      if (!report_ok(text, fixed::raw(q.mode_code))) return refuse(st, text, 6);
       set_or_none(q.rst_sent, text);
       show_at(st, f, fixed::raw(q.rst_sent));
       break;
     case QsoField::kRstRcvd:
+      if (!report_ok(text, fixed::raw(q.mode_code))) return refuse(st, text, 6);
       set_or_none(q.rst_rcvd, text);
       show_at(st, f, fixed::raw(q.rst_rcvd));
       break;
@@ -233,8 +255,7 @@ bool edit_qso_row(AppState& st, const QsoEditRules& rules) {
 }
 
 void set_report_defaults(QsoRecord& q, std::string_view serial_text) {
-  const std::string mode = fixed::raw(q.mode_code);
-  const std::string base = mode == "CW " || mode == "RTY" ? "599" : "59";
+  const std::string base = default_report(fixed::raw(q.mode_code));
   fixed::set(q.rst_sent, base + std::string(serial_text));
   fixed::set(q.rst_rcvd, base);
 }

@@ -57,7 +57,8 @@ struct QsoEditRules {
 // the partial edit).
 bool edit_qso_row(AppState& st, const QsoEditRules& rules);
 
-// The report defaults of a mode: "599" for CW and RTTY, else "59"; the sent
+// The report defaults of a mode: "599" for CW, RTTY and the digital codes
+// (FT8 ... DIG), else "59"; the sent
 // one followed by serial_text, cut to the 6 characters of the field.
 void set_report_defaults(QsoRecord& q, std::string_view serial_text);
 // A time of day HHMM as entry and the clock setting accept it: 4 digits,

@@ -7,6 +7,7 @@
 #include "common/fixed_text.h"
 #include "common/log_file.h"
 #include "common/station_files.h"
+#include "exchange/adif.h"
 #include "logbook/core/log_ops.h"
 #include "logbook/core/rivanto.h"
 #include "logbook/core/ui.h"
@@ -58,8 +59,24 @@ LoadedQsos load_selection(AppState& st, const Selection& sel) {
   return out;
 }
 
-std::string extension(ExportFormat f) { return f == ExportFormat::kAscii ? ".TXT" : ".LOG"; }
-std::string file_suffix(ExportFormat f) { return f == ExportFormat::kAscii ? ".txt" : ".log"; }
+std::string extension(ExportFormat f) {
+  return f == ExportFormat::kAscii ? ".TXT" : f == ExportFormat::kLog ? ".LOG" : ".ADI";
+}
+std::string file_suffix(ExportFormat f) {
+  return f == ExportFormat::kAscii ? ".txt" : f == ExportFormat::kLog ? ".log" : ".adi";
+}
+
+// The selection as ADIF, with the station's configuration and the entity
+// codes of dxcc.dat (without it the QSOs leave without DXCC and COUNTRY).
+std::string adif_bytes(AppState& st, const LoadedQsos& q) {
+  std::vector<QsoRecord> records;
+  records.reserve(q.numbers.size());
+  for (int n : q.numbers) records.push_back(q.records[static_cast<size_t>(n - q.base)]);
+  const exchange::DxccMap dxcc = exchange::read_dxcc_file(station_file(st.dir, exchange::kDxccFileName));
+  exchange::AdifExportContext ctx = exchange::export_context(st.config, &st.countries, &dxcc, st.clock().now_seconds());
+  ctx.header_text = "ADIF export of log " + st.log_name;
+  return exchange::write_adif(records, ctx).bytes;
+}
 
 bool yes_no_question(AppState& st, std::string_view line1, int col1, std::string_view line2, int col2,
                      int marker_col, bool* answer) {
@@ -130,12 +147,13 @@ bool ask_band(AppState& st, bool* escaped) {
 }
 
 std::string ask_mode(AppState& st, bool* escaped) {
-  static constexpr std::string_view kModes[] = {"M", "AM", "FM", "CW", "SSB", "RTY", "AMT", "STV", "PKT"};
+  static constexpr std::string_view kModes[] = {"M",   "AM",  "FM",  "CW",  "SSB", "RTY", "AMT", "STV",
+                                                "PKT", "FT8", "FT4", "PSK", "JT6", "JT9", "MSK", "DIG"};
   *escaped = false;
   clear_print_window(st);
   say(st, 12, 36, "Modo ?");
   say(st, 14, 31, "(digita M per MISTO)");
-  FieldSettings f = field_settings(12, 43, 3, 'A', 'Z');
+  FieldSettings f = field_settings(12, 43, 3, '0', 'Z');  // digits for FT8, JT6 ...
   for (;;) {
     std::string answer;
     if (!read_field(st, f, &answer)) {
@@ -201,6 +219,8 @@ bool write_export(AppState& st, ExportFormat format, const std::string& name, co
   if (format == ExportFormat::kAscii) {
     bytes.reserve(q.numbers.size() * 82);
     for (int n : q.numbers) bytes += export_line(n, q.at(n));
+  } else if (format == ExportFormat::kAdif) {
+    bytes = adif_bytes(st, q);
   } else {
     bytes.reserve(q.numbers.size() * kQsoRecordSize);
     for (int n : q.numbers) {
@@ -236,10 +256,11 @@ bool choose_output(AppState& st, const Selection& sel) {
   say(st, 10, 33, " Scrittura file ");
   say(st, 12, 28, "Scrivo un file Ascii o un");
   say(st, 14, 28, "file per Rivanto (A/F) ?");
+  say(st, kAdifChoiceRow, kAdifChoiceCol, kAdifChoiceText);
   answer_marker(st, 14, 53);
-  k = wait_for_keys(st, "AF");
+  k = wait_for_keys(st, "AFD");
   if (k == key::kEsc) return true;
-  const ExportFormat format = k == 'A' ? ExportFormat::kAscii : ExportFormat::kLog;
+  const ExportFormat format = k == 'A' ? ExportFormat::kAscii : k == 'F' ? ExportFormat::kLog : ExportFormat::kAdif;
 
   std::string name;
   if (!ask_export_name(st, format, &name)) return true;

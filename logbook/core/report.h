@@ -40,13 +40,19 @@ struct Selection {
 // means "───" (no band). Sets st.current_band (CP437, no trailing blanks)
 // and returns true when it changed. ESC sets *escaped and changes nothing.
 bool ask_band(AppState& st, bool* escaped);
-// "Modo ?": one of the mode codes or "M", returned as "MISTO"; other modes
-// without trailing blanks ("CW", "SSB"). ESC sets *escaped and returns "".
+// "Modo ?": one of the mode codes (the digital ones included) or "M",
+// returned as "MISTO"; other modes without trailing blanks ("CW", "SSB"). ESC sets *escaped and returns "".
 std::string ask_mode(AppState& st, bool* escaped);
 
 // --- Output to a file ------------------------------------------------------
 
-enum class ExportFormat { kAscii, kLog };
+// ASCII list (.TXT), log-format copy (.LOG) or ADIF 3.1.4 (.ADI).
+enum class ExportFormat { kAscii, kLog, kAdif };
+
+// The third answer of the file question: shown on row 15 below it, "D"
+// writes the selection as an ADIF file.
+inline constexpr std::string_view kAdifChoiceText = "(D = file ADIF .ADI)";
+inline constexpr int kAdifChoiceRow = 15, kAdifChoiceCol = 30;
 
 // One 80-column line of the ASCII export plus CR LF (82 bytes): the number
 // left-aligned in 5, date, time, band and mode long forms, call, reports,
@@ -57,8 +63,9 @@ std::string export_line(int qso_number, const QsoRecord& q);
 // check_file_name, and a non-empty file of that name is refused with
 // "già esiste!" (it is never overwritten). Returns false on ESC.
 bool ask_export_name(AppState& st, ExportFormat format, std::string* name);
-// Writes the selected QSOs (ASCII lines, or records 1, 2, 3 ... of a new log)
-// to name + ".txt" / ".log" through a temporary file renamed into place.
+// Writes the selected QSOs (ASCII lines, records 1, 2, 3 ... of a new log, or
+// ADIF records) to name + ".txt" / ".log" / ".adi" through a temporary file
+// renamed into place.
 // A failure shows a message and returns false.
 bool write_export(AppState& st, ExportFormat format, const std::string& name, const Selection& sel);
 

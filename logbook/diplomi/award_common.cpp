@@ -48,7 +48,9 @@ bool band_matches(const QsoRecord& q, std::string_view band) {
 }
 
 bool mode_matches(const QsoRecord& q, std::string_view mode) {
-  return mode == "MISTO" || fixed::text(q.mode_code) == mode;
+  // The digital codes count with RTTY, as in the slots of the .dx file.
+  const std::string code = fixed::text(q.mode_code);
+  return mode == "MISTO" || code == mode || (mode == "RTY" && is_digital_code(code));
 }
 
 // --- Screen --------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/fixed_text.h"
+#include "common/prefix_table.h"
 #include "logbook/core/correct.h"
 #include "logbook/core/log_ops.h"
 #include "logbook/core/qso_table.h"
@@ -106,7 +107,7 @@ void AwardRun::clear() {
 
 AwardRun::Take AwardRun::add(int n, const QsoRecord& q, const CountryTable& countries) {
   const std::string call = fixed::text(q.callsign);
-  if (q.rst_sent[0] == '-' || q.rst_rcvd[0] == '-' || call.rfind("MM", 0) == 0 ||
+  if (is_no_report(fixed::raw(q.rst_sent)) || is_no_report(fixed::raw(q.rst_rcvd)) || is_maritime_mobile(call) ||
       (call.size() >= 2 && call.compare(call.size() - 2, 2, "/B") == 0))
     return Take::kPassed;
   if (q.country_no == -1) return Take::kUnknownPrefix;

@@ -353,7 +353,7 @@ std::optional<SearchRun> SearchScreen::ask_date() {
 std::optional<SearchRun> SearchScreen::ask_mode_search() {
   open_box(true);
   say(st_, 13, 33, "Modo (2X) ?");
-  FieldSettings f = field_at(13, 45, 3, 'A', 'Z');
+  FieldSettings f = field_at(13, 45, 3, '0', 'Z');  // digits for FT8, JT6 ...
   for (;;) {
     std::string mode;
     if (!read_field(st_, f, &mode)) return std::nullopt;

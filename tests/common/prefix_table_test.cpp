@@ -82,7 +82,8 @@ TEST(PrefixTableLookup, LongestPrefixMaritimeAndUnknown) {
   };
   const Case cases[] = {
       {"IS0ABC", 2}, {"IS0", 2},     {"I1ABC", 1},    {"IS1ABC", 1},     {"I", 1},
-      {"F/I2XYZ", 3}, {"I2XYZ/F", 1}, {"MM0ABC", 0},  {"MM", 0},         {"M0ABC", 9},
+      {"F/I2XYZ", 3}, {"I2XYZ/F", 1}, {"MM0ABC", 9},  {"MM", 0},         {"M0ABC", 9},
+      {"MMA", 0},     {"I2XYZ/MM", 0}, {"MM0ABC/MM", 0}, {"MM/I2XYZ", 0},
       {"ZZ9ZZ", -1},  {"IS0ABC    ", 2},
   };
   for (const auto& c : cases) EXPECT_EQ(find_country(t, c.call, "01.01.93", 77), c.country) << c.call;

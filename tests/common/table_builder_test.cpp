@@ -372,7 +372,7 @@ TEST_F(TableBuilderTest, RealCtyDatResolvesCallsigns) {
       {"VP2EAA", "VP2E"},  {"F/I2XYZ", "F"},  {"I2XYZ/P", "I"},  {"JA1ABC", "JA"},   {"VK2ABC", "VK"},
       {"G3ABC", "G"},      {"GM3ABC", "GM"},  {"DL1ABC", "DL"},  {"UA3ABC", "UA"},   {"UA0ABC", "UA9"},
       {"VE3ABC", "VE"},    {"ZS6ABC", "ZS"},  {"PY2ABC", "PY"},  {"4X1AB", "4X"},    {"3D2CR", "3D2C"},
-      {"MM0ABC", ""},
+      {"MM0ABC", "GM"},    {"MMABC", ""},
       // Special entities and portable forms, checked against cty.dat.
       {"KL7ABC", "KL"},    {"AL7AB", "KL"},   {"VP2MAA", "VP2M"}, {"VP2VAA", "VP2V"}, {"3D2AG/P", "3D2R"},
       {"KG4ABC", "K"},     {"KG4AC", "KG4"},  {"KG4SS", "KG4"},   {"4U1ITU", "4U1I"}, {"4U1UN", "4U1U"},
@@ -382,7 +382,7 @@ TEST_F(TableBuilderTest, RealCtyDatResolvesCallsigns) {
       {"UA9FAB", "UA"},    {"UA9KAB", "UA9"}, {"RI1FJ", "R1FJ"},  {"KH7KAB", "KH7K"}, {"KP4ABC", "KP4"},
       {"IM0ABC", "IS"},    {"IG9AB", "IG9"},  {"TA1AB", "TA1"},   {"TA2AB", "TA"},    {"4K4AB", "4J"},
       {"HK0MA", "HK0M"},   {"FT5ZA", "FTZ"},  {"2E0ABC", "G"},    {"MD0ABC", "GD"},   {"SV5/I1ABC", "SV5"},
-      {"HB0/DL1A", "HB0"}, {"I2XYZ/MM", "I"}, {"MM/I2XYZ", ""},   {"GB0SM/MM", "G"},
+      {"HB0/DL1A", "HB0"}, {"I2XYZ/MM", ""}, {"MM/I2XYZ", ""},   {"GB0SM/MM", ""},
   };
   for (const auto& c : cases) {
     const int n = find_country(load.prefixes, c.call, "01.06.23", -1);
@@ -400,3 +400,49 @@ TEST_F(TableBuilderTest, RealCtyDatResolvesCallsigns) {
 }
 
 }  // namespace
+
+TEST_F(TableBuilderTest, EntityCodesFromCtyCsvStayWithTheirCountriesOnUpdate) {
+  const fs::path cty = dir_ / "cty.dat";
+  std::ofstream(cty) << kCty;
+  std::ofstream(dir_ / "cty.csv") << "I,Italy,248,EU,15,28,42.82,-12.58,-1.0,I IK;\n"
+                                     "IS,Sardinia,225,EU,15,28,40.15,-9.27,-1.0,IS0;\n"
+                                     "*IT9,Sicily,248,EU,15,28,37.50,-14.00,-1.0,IT9;\n"
+                                     "3D2,Fiji,176,OC,32,56,-17.78,-177.92,-12.0,3D2;\n"
+                                     "3D2/c,Conway Reef,489,OC,32,56,-22.00,-175.00,-12.0,=3D2C;\n"
+                                     "bad line\n";
+  CountryBuild b = build_country_files(cty, dir_, std::nullopt, {});
+  ASSERT_TRUE(b.ok()) << b.error;
+  EXPECT_TRUE(b.report.dxcc_written);
+  EXPECT_EQ(b.report.dxcc_mapped, 5);
+  EXPECT_EQ(b.report.dxcc_unmapped, std::vector<std::string>{"1A"});
+  auto code_of = [&](const char* primary) {
+    const exchange::DxccMap m = exchange::read_dxcc_file(dir_ / exchange::kDxccFileName);
+    const PrefixTablesLoad load = load_prefix_tables(dir_);
+    for (const CountryEntry& c : load.countries.records())
+      if (fixed::text(c.primary_prefix) == primary) {
+        const exchange::DxccEntry* e = m.find(c.country_number);
+        return e ? std::to_string(e->dxcc) + " " + e->name : std::string("none");
+      }
+    return std::string("no country");
+  };
+  EXPECT_EQ(code_of("I"), "248 Italy");
+  EXPECT_EQ(code_of("IT9"), "248 Italy");  // the name of the DXCC entity, not of the WAE one
+  EXPECT_EQ(code_of("3D2C"), "489 Conway Reef");
+  EXPECT_EQ(code_of("1A"), "none");
+
+  // Sicily gone from both files: its country stays, and so does its code.
+  std::string cty_text = kCty;
+  cty_text.erase(cty_text.find("Sicily:"), cty_text.find("Fiji:") - cty_text.find("Sicily:"));
+  std::ofstream(cty, std::ios::trunc) << cty_text;
+  std::ofstream(dir_ / "cty.csv", std::ios::trunc) << "I,Italy,248,EU,15,28,42.82,-12.58,-1.0,I;\n"
+                                                      "1A,Sov Mil Order of Malta,246,EU,15,28,41.9,-12.43,-1.0,1A;\n";
+  b = build_country_files(cty, dir_, dir_, {});
+  ASSERT_TRUE(b.ok()) << b.error;
+  EXPECT_EQ(code_of("IT9"), "248 Italy");
+  EXPECT_EQ(code_of("1A"), "246 Sov Mil Order of Malta");
+  EXPECT_EQ(code_of("3D2"), "176 Fiji");  // kept from the existing dxcc.dat
+
+  CountryBuildOptions missing;
+  missing.cty_csv = dir_ / "none.csv";
+  EXPECT_FALSE(build_country_files(cty, dir_, dir_, missing).ok());
+}

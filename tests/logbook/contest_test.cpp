@@ -34,7 +34,7 @@ std::vector<QsoRecord> fixture_log() {
       contest_qso("1201", "144", "CW", "IK0AAA", "JN61FV", 1),             // 2: own locator
       contest_qso("1202", "432", "SSB", "I0ZZZ", "JN61GV", 1),             // 3
       contest_qso("1203", "144", "SSB", "I1BBB/B", "JN45AA", 1),           // 4
-      contest_qso("1204", "144", "SSB", "MM0XYZ", "JN45", 0),              // 5
+      contest_qso("1204", "144", "SSB", "I1XYZ/MM", "JN45", 0),            // 5
       contest_qso("1205", "144", "SSB", "DL1ABC", "------", 5),            // 6
       contest_qso("1206", "144", "SSB", "F1XYZ", "JN03AA", 7, "------"),   // 7
       contest_qso("1207", "144", "SSB", "OE1ABC", "JN78AA", 3),            // 8: 692 km
@@ -114,7 +114,7 @@ TEST_F(ContestScoreTest, SelectionDuplicatesSquaresCountriesAndDistances) {
 
 TEST_F(ContestScoreTest, UnknownPrefixStopsTheScanUnlessMaritimeMobile) {
   auto log = fixture_log();
-  log[4].country_no = -1;  // MM0XYZ: counted, cannot stop the scan
+  log[4].country_no = -1;  // I1XYZ/MM: counted, cannot stop the scan
   ts.write_log(log);
   ContestRun r = score({1, 8, "144", "MISTO", true, false});
   EXPECT_EQ(r.end, ScanEnd::kDone);

@@ -82,7 +82,7 @@ TEST(QsoEntry, FieldTestsAndStoredForms) {
       {"70 has no slot", 2, "70", band, "70 /0", 0},
       {"1K3 CW", 2, "1K3", band, "1K3/38", 0},
       {"one letter keeps the text", 4, "I\r1ABC", call, "I1ABC     /1", 1},
-      {"MM is maritime mobile", 4, "MM0ABC", call, "MM0ABC    /0", 0},
+      {"/MM is maritime mobile", 4, "I1ABC/MM", call, "I1ABC/MM  /0", 0},
       {"square and two blanks", 7, "JN61", loc, "JN61  ", 0},
       {"no locator", 7, "", loc, "------", 0},
       {"bad locator refused, field empty", 7, "JS61FW\rJN61FW", loc, "JN61FW", 1},

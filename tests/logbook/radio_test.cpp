@@ -41,8 +41,8 @@ TEST(RadioCodes, FrequenciesAndModesGiveTheLogCodes) {
   const struct {
     std::string hamlib, code;
   } kModes[] = {{"USB", "SSB"}, {"LSB", "SSB"},  {"CW", "CW"},     {"CWR", "CW"},     {"FM", "FM"},
-                {"AM", "AM"},   {"RTTY", "RTY"}, {"RTTYR", "RTY"}, {"PKTUSB", "PKT"}, {"PKTLSB", "PKT"},
-                {"PKTFM", "PKT"}, {"WFM", ""},   {"SAM", ""},      {"", ""}};
+                {"AM", "AM"},   {"RTTY", "RTY"}, {"RTTYR", "RTY"}, {"PKTUSB", "DIG"}, {"PKTLSB", "DIG"},
+                {"PKTFM", "DIG"}, {"WFM", ""},   {"SAM", ""},      {"", ""}};
   for (const auto& c : kModes) EXPECT_EQ(mode_code_for_radio(c.hamlib), c.code) << c.hamlib;
   const struct {
     std::string text;
@@ -88,11 +88,11 @@ TEST(RadioEntry, BandAndModeStartFromTheRadioAndCanBeTypedOver) {
   std::string band, mode;
   EntryRun(s).first_qso(&band, &mode);
   EXPECT_EQ(band, "7");
-  EXPECT_EQ(mode, "PKT");
+  EXPECT_EQ(mode, "DIG");
   auto log = s.read_log();
   ASSERT_EQ(log.size(), 1u);
   EXPECT_EQ(fixed::raw(log[0].band_code), "7  ");
-  EXPECT_EQ(fixed::raw(log[0].mode_code), "PKT");
+  EXPECT_EQ(fixed::raw(log[0].mode_code), "DIG");
 
   // The operator types over them; a frequency outside every band and a mode
   // without a code leave the fields as without a radio (the last QSO's).
@@ -102,7 +102,7 @@ TEST(RadioEntry, BandAndModeStartFromTheRadioAndCanBeTypedOver) {
   s.fields({"221226", "1031"});
   s.console.then([&] { EXPECT_EQ(s.text(10, 16, 3), "7■ "); });
   s.fields({"\b14"});
-  s.console.then([&] { EXPECT_EQ(s.text(10, 21, 4), "PKT■"); });
+  s.console.then([&] { EXPECT_EQ(s.text(10, 21, 4), "DIG■"); });
   s.fields({"\b\b\bCW", "DL1XYZ", "", "", "", "", "", ""});
   s.console.press(key::kEsc);
   qso_entry(s.st);
@@ -283,7 +283,7 @@ TEST(RadioHamlib, RigctldOverTheNetworkAndWhenItDies) {
   std::string band, mode;
   EntryRun(s).first_qso(&band, &mode);
   EXPECT_EQ(band, "14");
-  EXPECT_EQ(mode, "PKT");
+  EXPECT_EQ(mode, "DIG");
 
   // Tuning to a spot of 10 GHz reaches the rig.
   EXPECT_TRUE(tune_radio(s.st, "10368887.0"));

@@ -86,9 +86,12 @@ TEST_F(ReportTest, AskModeGivesMistoForM) {
   EXPECT_EQ(ts.text(12, 36, 6), "Modo ?");
   EXPECT_EQ(ts.text(14, 31, 20), "(digita M per MISTO)");
 
-  keys().type("XX").press(key::kEnter).type("1CW").press(key::kEnter);  // digits are not typed
+  // Digits are typed (FT8, JT6 ...); a text that is no mode code is refused.
+  keys().type("XX").press(key::kEnter).type("1CW").press(key::kEnter).type("CW").press(key::kEnter);
   EXPECT_EQ(ask_mode(st, &escaped), "CW");
-  EXPECT_EQ(ts.console.sounds, 1);
+  EXPECT_EQ(ts.console.sounds, 2);
+  keys().type("FT8").press(key::kEnter);
+  EXPECT_EQ(ask_mode(st, &escaped), "FT8");
 
   keys().press(key::kEsc);
   EXPECT_EQ(ask_mode(st, &escaped), "");

@@ -65,7 +65,7 @@ std::string row_start(TestStation& t, int row, const std::string& expected) {
 // The three QSOs of the usual old log: IS0 on 14 SSB, a maritime mobile on
 // 2K4 CW, a dated prefix on 144 packet.
 const std::string kQso1 = old_record("01.02.90", "14", "SSB", "IS0ABC");
-const std::string kQso2 = old_record("02.02.90", "2K4", "CW", "MM0XYZ");
+const std::string kQso2 = old_record("02.02.90", "2K4", "CW", "I1XYZ/MM");
 const std::string kQso3 = old_record("31.12.91", "144", "PKT", "UA2AA");
 const std::string kOldLog = kQso1 + kQso2 + kQso3;
 
@@ -130,7 +130,7 @@ TEST(RivamigRecord, CountryFromCallsignOnTheQsoDate) {
     const char* call;
     int country;
   } cases[] = {
-      {"01.02.90", "IS0ABC", 2}, {"01.02.90", "IS1ABC", 1}, {"01.02.90", "MM0IS0", 0},
+      {"01.02.90", "IS0ABC", 2}, {"01.02.90", "IS1ABC", 1}, {"01.02.90", "IS0ABC/MM", 0}, {"01.02.90", "MMIS0", 0},
       {"01.02.90", "XX1ABC", -1}, {"01.02.90", "", -1},      {"31.12.91", "UA2AA", 5},
       {"01.01.92", "UA2AA", 7},
   };

@@ -9,6 +9,7 @@
 #include "common/cp437.h"
 #include "common/fixed_text.h"
 #include "common/qso_record.h"
+#include "exchange/ascii_text.h"
 
 namespace fs = std::filesystem;
 
@@ -233,6 +234,7 @@ CountryBuild build_country_tables(const CtyFile& cty, const CountryBuildOptions&
                   (options.dxcc_only ? "" : " (try --dxcc-only)");
     return build;
   }
+  for (size_t k = 0; k < entities.size(); ++k) build.entity_numbers.emplace_back(entities[k]->primary, number[k]);
   std::stable_sort(countries.begin(), countries.end(), [](const CountryEntry& a, const CountryEntry& b) {
     return fixed::raw(a.primary_prefix) < fixed::raw(b.primary_prefix);
   });
@@ -390,10 +392,100 @@ CountryBuild build_country_files(const fs::path& cty_path, const fs::path& out_d
   if (!build.ok()) return build;
   std::error_code ec;
   fs::create_directories(out_dir, ec);
+  // The entity codes, kept stable like the country numbers.
+  fs::path csv_path = options.cty_csv.empty() ? cty_path.parent_path() / "cty.csv" : options.cty_csv;
+  ReadResult csv = read_file(csv_path);
+  if (!csv.missing && !csv.error) {
+    std::vector<std::string> csv_errors;
+    std::vector<CtyCsvRow> rows = parse_cty_csv(csv.bytes, csv_errors);
+    for (const std::string& e : csv_errors) build.report.warnings.push_back(e);
+    std::vector<exchange::DxccEntry> old_dxcc;
+    if (import_dir) old_dxcc = exchange::read_dxcc_file(station_file(*import_dir, exchange::kDxccFileName)).entries();
+    build.dxcc = build_dxcc_entries(build, rows, old_dxcc, &build.report);
+  } else if (!options.cty_csv.empty()) {
+    build.error = csv.error ? *csv.error : csv_path.string() + ": file not found";
+    return build;
+  } else {
+    build.report.warnings.push_back(csv_path.string() + " not found: no dxcc.dat (ADIF entity codes) written");
+  }
+
   // paesi.dat first: old prefixes never name a country the new paesi.dat lacks.
   if (IoError e = write_country_file(station_file(out_dir, kCountryFileName), build.countries)) build.error = *e;
   else if (IoError e2 = write_prefix_file(station_file(out_dir, kPrefixFileName), build.prefixes)) build.error = *e2;
+  else if (!build.dxcc.empty()) {
+    if (IoError e3 = exchange::write_dxcc_file(station_file(out_dir, exchange::kDxccFileName), build.dxcc))
+      build.error = *e3;
+    else
+      build.report.dxcc_written = true;
+  }
   return build;
+}
+
+std::vector<CtyCsvRow> parse_cty_csv(std::string_view text, std::vector<std::string>& errors) {
+  std::vector<CtyCsvRow> rows;
+  int line_no = 0;
+  while (!text.empty()) {
+    const size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    ++line_no;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (line.empty()) continue;
+    std::vector<std::string_view> cols;
+    for (size_t at = 0; cols.size() < 3;) {
+      const size_t comma = line.find(',', at);
+      cols.push_back(line.substr(at, comma == std::string_view::npos ? std::string_view::npos : comma - at));
+      if (comma == std::string_view::npos) break;
+      at = comma + 1;
+    }
+    CtyCsvRow row;
+    bool ok = cols.size() == 3 && !cols[0].empty() && !cols[2].empty();
+    for (char c : ok ? cols[2] : std::string_view()) ok = ok && c >= '0' && c <= '9';
+    if (!ok || cols[2].size() > 4) {
+      errors.push_back("cty.csv line " + std::to_string(line_no) + ": no entity code, left out");
+      continue;
+    }
+    row.primary = fixed::trim(cols[0]);
+    row.name = fixed::trim(cols[1]);
+    row.dxcc = std::stoi(std::string(cols[2]));
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+std::vector<exchange::DxccEntry> build_dxcc_entries(const CountryBuild& build, const std::vector<CtyCsvRow>& csv,
+                                                    const std::vector<exchange::DxccEntry>& existing,
+                                                    CountryBuildReport* report) {
+  std::map<std::string, const CtyCsvRow*> by_primary;
+  std::map<int, std::string> entity_name;  // code -> name of its row without "*"
+  for (const CtyCsvRow& r : csv) {
+    by_primary.emplace(r.primary, &r);
+    if (r.primary[0] != '*') entity_name.emplace(r.dxcc, r.name);
+  }
+  std::map<int, exchange::DxccEntry> out;
+  for (const exchange::DxccEntry& e : existing) out[e.country_no] = e;
+  std::map<int, std::string> found;
+  for (const auto& [primary, country] : build.entity_numbers) {
+    auto it = by_primary.find(primary);
+    if (it == by_primary.end()) continue;
+    const auto name = entity_name.find(it->second->dxcc);
+    std::string ascii = exchange::ascii_from_cp437(cp437::from_utf8(name != entity_name.end() ? name->second : it->second->name));
+    out[country] = {country, it->second->dxcc, ascii};
+    found[country] = primary;
+  }
+  std::vector<exchange::DxccEntry> entries;
+  for (const CountryEntry& c : build.countries) {
+    auto it = out.find(c.country_number);
+    if (it != out.end()) {
+      entries.push_back(it->second);
+      if (report) ++report->dxcc_mapped;
+    } else if (report) {
+      report->dxcc_unmapped.push_back(fixed::text(c.primary_prefix));
+    }
+  }
+  std::sort(entries.begin(), entries.end(),
+            [](const exchange::DxccEntry& a, const exchange::DxccEntry& b) { return a.country_no < b.country_no; });
+  return entries;
 }
 
 // --- Region tables ---------------------------------------------------------

@@ -10,6 +10,7 @@
 
 #include "common/prefix_table.h"
 #include "common/region_table.h"
+#include "exchange/adif.h"
 #include "tools/lib/cty_dat.h"
 
 // Where the tests and tools look for cty.dat: $RIV_CTY_DAT, else the file of
@@ -25,6 +26,9 @@ struct CountryBuildOptions {
   // countries such as Sicily, and the Vienna International Centre); their
   // callsigns then fall to the DXCC entity of the shorter prefix.
   bool dxcc_only = false;
+  // cty.csv, the source of the ADIF entity codes of dxcc.dat; empty: the
+  // cty.csv beside the cty.dat, when there is one.
+  std::filesystem::path cty_csv;
 };
 
 struct CountryBuildReport {
@@ -44,12 +48,20 @@ struct CountryBuildReport {
   // only, all shorter than 5 characters): their QSOs get a country through
   // F2 or --with-exact-calls.
   std::vector<std::string> countries_without_prefix;
+  // dxcc.dat: countries given an ADIF entity code, and those without one.
+  bool dxcc_written = false;
+  int dxcc_mapped = 0;
+  std::vector<std::string> dxcc_unmapped;
   std::vector<std::string> warnings;
 };
 
 struct CountryBuild {
   std::vector<CountryEntry> countries;  // in order of primary prefix
   std::vector<PrefixEntry> prefixes;    // in order of country number, then prefix
+  // The cty.dat primary prefix (as written, "*IT9") of every entity taken,
+  // with its country number.
+  std::vector<std::pair<std::string, int>> entity_numbers;
+  std::vector<exchange::DxccEntry> dxcc;  // dxcc.dat, when cty.csv was read
   CountryBuildReport report;
   std::string error;                    // set: nothing is to be written
   bool ok() const { return error.empty(); }
@@ -80,8 +92,27 @@ CountryBuild build_country_tables(const CtyFile& cty, const CountryBuildOptions&
 // Entries flagged in keep are never removed. Returns the number removed.
 int drop_redundant_prefixes(std::vector<PrefixEntry>& entries, const std::vector<bool>& keep = {});
 
+// --- ADIF entity codes ------------------------------------------------------
+
+// One line of cty.csv: primary prefix (column 1), entity name (2) and ADIF
+// DXCC entity code (3).
+struct CtyCsvRow {
+  std::string primary, name;
+  int dxcc = 0;
+};
+std::vector<CtyCsvRow> parse_cty_csv(std::string_view text, std::vector<std::string>& errors);
+
+// The dxcc.dat entries of a build: each country whose cty.dat primary is a
+// row of cty.csv gets that row's code and the name of the DXCC entity of
+// that code (the row without "*"). Countries not found keep their entry of
+// existing (a country no longer in cty.dat keeps its code).
+std::vector<exchange::DxccEntry> build_dxcc_entries(const CountryBuild& build, const std::vector<CtyCsvRow>& csv,
+                                                    const std::vector<exchange::DxccEntry>& existing,
+                                                    CountryBuildReport* report = nullptr);
+
 // Reads cty_path (and, with import_dir, the tables there), builds the tables
-// and writes paesi.dat then prefissi.dat into out_dir (atomically each).
+// and writes paesi.dat then prefissi.dat into out_dir (atomically each), then
+// dxcc.dat from cty.csv when there is one.
 CountryBuild build_country_files(const std::filesystem::path& cty_path, const std::filesystem::path& out_dir,
                                  const std::optional<std::filesystem::path>& import_dir,
                                  const CountryBuildOptions& options);

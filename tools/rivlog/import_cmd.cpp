@@ -1,12 +1,108 @@
+// rivlog import: the QSOs of an ADIF file appended to a log of the station
+// directory, through the rules of QSO entry.
 #include <cstdio>
+#include <string>
 
+#include "common/cp437.h"
+#include "common/fixed_text.h"
+#include "common/log_file.h"
+#include "common/prefix_table.h"
+#include "exchange/adif.h"
 #include "tools/rivlog/commands.h"
 
 namespace rivlog {
+namespace {
 
-int run_import(const Args&) {
-  std::fprintf(stderr, "rivlog import: not available yet\n");
+constexpr const char* kUsage =
+    "Usage: rivlog import FILE [--log NAME] [--dry-run]\n"
+    "Appends the QSOs of the ADIF file FILE (.adi, or .adx XML) to log NAME (default: the\n"
+    "log set in rivanto.ini) of the current station directory, then brings\n"
+    "its .DX file up to date. Records that cannot be QSOs of the log are\n"
+    "listed with the reason; QSOs already in the log (same callsign, date,\n"
+    "time, band and mode) are skipped. The log gains all the new QSOs or\n"
+    "none. --dry-run reports without writing.\n";
+
+int usage_error(const std::string& message) {
+  std::fprintf(stderr, "rivlog import: %s (rivlog import --help)\n", message.c_str());
+  return 2;
+}
+
+int error(const std::string& message) {
+  std::fprintf(stderr, "rivlog import: %s\n", message.c_str());
   return 1;
+}
+
+}  // namespace
+
+int run_import(const Args& args) {
+  std::string file_name, log_name;
+  bool dry_run = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--help" || a == "-h") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    } else if (a == "--log") {
+      if (i + 1 >= args.size()) return usage_error("--log needs a name");
+      log_name = args[++i];
+    } else if (a == "--dry-run") {
+      dry_run = true;
+    } else if (!a.empty() && a[0] == '-') {
+      return usage_error("unknown option '" + a + "'");
+    } else if (file_name.empty()) {
+      file_name = a;
+    } else {
+      return usage_error("one ADIF file at a time");
+    }
+  }
+  if (file_name.empty()) return usage_error("no ADIF file named");
+
+  const std::filesystem::path dir = ".";
+  if (log_name.empty()) log_name = fixed::text(read_config_file(dir).current_file);
+  for (char& c : log_name) c = static_cast<char>(cp437::upcase(static_cast<unsigned char>(c)));
+  if (log_name.empty()) return usage_error("no log set in rivanto.ini: name one with --log");
+  if (!valid_file_name(log_name)) return error("'" + log_name + "' is not a valid log name");
+
+  // The log as it is now: whole records only.
+  const std::filesystem::path log_file = log_path(dir, log_name);
+  switch (classify_log(log_file)) {
+    case LogFormat::Old: return error(log_name + ".LOG is in the old 2.9 format: convert it with RIVAMIG first");
+    case LogFormat::TooShort: return error(log_name + ".LOG is shorter than one QSO: open it in RIVANTO first");
+    case LogFormat::Missing:
+    case LogFormat::Current: break;
+  }
+  const exchange::LogSnapshot log = exchange::read_log_snapshot(dir, log_name);
+  if (log.error) return error(*log.error);
+
+  ReadResult adif = read_file(file_name);
+  if (adif.missing) return error(file_name + ": file not found");
+  if (adif.error) return error(*adif.error);
+  const exchange::AdiFile parsed = exchange::parse_adif(adif.bytes);
+  if (!parsed.ok()) return error(file_name + ": " + parsed.error + "; nothing imported");
+
+  PrefixTablesLoad tables = load_prefix_tables(dir);
+  for (const std::string& w : tables.warnings)
+    std::fprintf(stderr, "rivlog import: warning: %s\n", cp437::to_utf8(w).c_str());
+  if (!tables.ok()) return error(cp437::to_utf8(tables.error));
+
+  const exchange::ImportPlan plan = exchange::plan_import(parsed, log.qsos, tables.prefixes);
+  for (const exchange::ImportRefusal& r : plan.refused)
+    std::printf("record %d refused: %s\n", r.record, r.reason.c_str());
+
+  if (!dry_run) {
+    const exchange::ImportCommit c = exchange::commit_import(dir, log_name, log, plan);
+    if (c.error) return error(*c.error + "; nothing imported");
+    if (!c.dx_error.empty())
+      std::fprintf(stderr, "rivlog import: warning: %s.DX not rebuilt (%s); RIVANTO builds it when the log is opened\n",
+                   log_name.c_str(), c.dx_error.c_str());
+  }
+
+  std::printf("%s%s: %zu imported, %d duplicates, %zu refused", dry_run ? "dry run, nothing written: " : "",
+              file_name.c_str(), plan.accepted.size(), plan.duplicates, plan.refused.size());
+  if (plan.not_imported_over_limit > 0)
+    std::printf(", %d not imported: the log reached %d QSOs", plan.not_imported_over_limit, kMaxQsos);
+  std::printf("\n");
+  return plan.not_imported_over_limit > 0 ? 1 : 0;
 }
 
 }  // namespace rivlog

@@ -1,0 +1,182 @@
+// Bands, modes and dates between this log's codes and ADIF's enumerations.
+#include <array>
+
+#include "common/fixed_text.h"
+#include "exchange/adif.h"
+
+namespace exchange {
+namespace {
+
+// Trailing blanks and NULs off, without a copy.
+std::string_view rtrim_view(std::string_view s) {
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.remove_suffix(1);
+  return s;
+}
+
+bool equal_nocase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
+    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
+    if (x != y) return false;
+  }
+  return true;
+}
+
+std::string upper(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  return out;
+}
+
+struct BandRow {
+  std::string_view code;  // as stored, blank-padded; empty: no code here
+  std::string_view adif;  // lower case, as written
+  double low, high;       // MHz, edges inclusive
+};
+
+// The ADIF band enumeration with the code of this log for each band that has one.
+constexpr std::array<BandRow, 33> kBands = {{
+    {"", "2190m", 0.1357, 0.1378},  {"", "630m", 0.472, 0.479},     {"", "560m", 0.501, 0.504},
+    {"1.6", "160m", 1.8, 2.0},      {"3.5", "80m", 3.5, 4.0},       {"", "60m", 5.06, 5.45},
+    {"7  ", "40m", 7.0, 7.3},       {"10 ", "30m", 10.1, 10.15},    {"14 ", "20m", 14.0, 14.35},
+    {"18 ", "17m", 18.068, 18.168}, {"21 ", "15m", 21.0, 21.45},    {"24 ", "12m", 24.89, 24.99},
+    {"28 ", "10m", 28.0, 29.7},     {"", "8m", 40, 45},             {"50 ", "6m", 50, 54},
+    {"", "5m", 54.000001, 69.9},    {"70 ", "4m", 70, 71},          {"144", "2m", 144, 148},
+    {"220", "1.25m", 222, 225},     {"432", "70cm", 420, 450},      {"", "33cm", 902, 928},
+    {"1K3", "23cm", 1240, 1300},    {"2K3", "13cm", 2300, 2450},    {"", "9cm", 3300, 3500},
+    {"5K7", "6cm", 5650, 5925},     {"10K", "3cm", 10000, 10500},   {"24K", "1.25cm", 24000, 24250},
+    {"47K", "6mm", 47000, 47200},   {"", "4mm", 75500, 81000},      {"", "2.5mm", 119980, 123000},
+    {"", "2mm", 134000, 149000},    {"", "1mm", 241000, 250000},    {"", "submm", 300000, 7500000},
+}};
+
+struct ModeRow {
+  std::string_view code, mode, submode;
+};
+// What each code leaves as. DIG, any digital mode without a code of its
+// own, leaves as MFSK, the family most of them belong to.
+constexpr std::array<ModeRow, kModeCodeCount> kModes = {{
+    {"SSB", "SSB", ""},  {"CW ", "CW", ""},    {"AM ", "AM", ""},       {"FM ", "FM", ""},
+    {"RTY", "RTTY", ""}, {"AMT", "TOR", "AMTORFEC"}, {"STV", "SSTV", ""}, {"PKT", "PKT", ""},
+    {"FT8", "FT8", ""},  {"FT4", "MFSK", "FT4"}, {"PSK", "PSK", ""},     {"JT6", "JT65", ""},
+    {"JT9", "JT9", ""},  {"MSK", "MSK144", ""},  {"DIG", "MFSK", ""},
+}};
+
+// ADIF modes (3.1.4, with the import-only ones) that are digital modes with
+// no code of their own here: they come in as DIG.
+constexpr std::string_view kOtherDigital[] = {
+    "ARDOP", "CHIP", "CHIP64", "CHIP128", "CLO", "CONTESTI", "DIGITALVOICE", "C4FM", "DSTAR", "DOMINO",
+    "DOMINOF", "DYNAMIC", "FSK31", "FSK441", "GTOR", "HELL", "HELL80", "FMHELL", "HFSK", "ISCAT", "JT4",
+    "JT4A", "JT4B", "JT4C", "JT4D", "JT4E", "JT4F", "JT4G", "JT44", "JT6M", "MFSK", "MFSK8", "MFSK16",
+    "MT63", "OLIVIA", "OPERA", "PAC", "PAC2", "PAC3", "PAX", "PAX2", "Q15", "QRA64", "ROS", "T10",
+    "THOR", "THRB", "THRBX", "TOR", "V4", "VOI", "WINMOR", "WSPR", "FSK", "MTONE"};
+
+bool leap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+int days_in(int y, int m) {
+  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return m == 2 && leap(y) ? 29 : kDays[m - 1];
+}
+
+bool digits(std::string_view s) {
+  for (char c : s)
+    if (c < '0' || c > '9') return false;
+  return !s.empty();
+}
+int number(std::string_view s) {
+  int v = 0;
+  for (char c : s) v = v * 10 + (c - '0');
+  return v;
+}
+
+}  // namespace
+
+std::string adif_band(std::string_view band_code) {
+  const std::string_view c = rtrim_view(band_code);
+  if (c.empty()) return {};
+  for (const BandRow& b : kBands)
+    if (!b.code.empty() && rtrim_view(b.code) == c) return std::string(b.adif);
+  return {};
+}
+
+std::string band_code_of_adif(std::string_view adif_band) {
+  std::string_view b = rtrim_view(adif_band);
+  while (!b.empty() && b.front() == ' ') b.remove_prefix(1);
+  for (const BandRow& row : kBands)
+    if (equal_nocase(row.adif, b)) return std::string(row.code);
+  return {};
+}
+
+std::string band_code_of_freq(double mhz, std::string* adif_band) {
+  if (adif_band) adif_band->clear();
+  for (const BandRow& row : kBands) {
+    if (mhz >= row.low && mhz <= row.high) {
+      if (adif_band) *adif_band = std::string(row.adif);
+      return std::string(row.code);
+    }
+  }
+  return {};
+}
+
+AdifMode adif_mode(std::string_view mode_code) {
+  const std::string_view c = rtrim_view(mode_code);
+  for (const ModeRow& m : kModes)
+    if (rtrim_view(m.code) == c) return {std::string(m.mode), std::string(m.submode)};
+  return {};
+}
+
+std::string mode_code_of_adif(std::string_view mode_in, std::string_view submode_in) {
+  const std::string mode = upper(fixed::trim(mode_in)), sub = upper(fixed::trim(submode_in));
+  auto starts = [](const std::string& s, std::string_view p) { return s.compare(0, p.size(), p) == 0; };
+  if (mode == "SSB" || mode == "USB" || mode == "LSB") return "SSB";
+  if (mode == "CW" || mode == "PCW") return "CW ";
+  if (mode == "AM") return "AM ";
+  if (mode == "FM") return "FM ";
+  if (mode == "RTTY" || mode == "ASCI" || mode == "RTTYM") return "RTY";
+  if (mode == "AMTORFEC" || mode == "AMTOR" || (mode == "TOR" && (sub == "AMTORFEC" || sub == "AMTOR"))) return "AMT";
+  if (mode == "SSTV") return "STV";
+  if (mode == "PKT") return "PKT";
+  if (mode == "FT8") return "FT8";
+  if (mode == "FT4" || (mode == "MFSK" && sub == "FT4")) return "FT4";
+  if (starts(mode, "PSK") || starts(mode, "QPSK") || mode == "8PSK") return "PSK";
+  if (starts(mode, "JT65")) return "JT6";
+  if (mode == "JT9") return "JT9";
+  if (mode == "MSK144") return "MSK";
+  // Submodes sometimes written as modes by digital-mode software.
+  if (mode == "JS8" || mode == "FST4" || mode == "FST4W" || mode == "Q65") return "DIG";
+  for (std::string_view m : kOtherDigital)
+    if (mode == m) return "DIG";
+  return {};
+}
+
+AdifDateTime adif_date_time(std::string_view dd_mm_yy, std::string_view hhmm) {
+  if (dd_mm_yy.size() < 8 || hhmm.size() < 4) return {};
+  const std::string_view d = dd_mm_yy.substr(0, 2), m = dd_mm_yy.substr(3, 2), y = dd_mm_yy.substr(6, 2);
+  const std::string_view hh = hhmm.substr(0, 2), mm = hhmm.substr(2, 2);
+  if (!digits(d) || !digits(m) || !digits(y) || !digits(hh) || !digits(mm)) return {};
+  int day = number(d), month = number(m), year = four_digit_year(number(y));
+  const int hour = number(hh), minute = number(mm);
+  if (month < 1 || month > 12 || day < 1 || day > days_in(year, month)) return {};
+  if (minute > 59 || hour > 24 || (hour == 24 && minute > 0)) return {};
+  int h = hour;
+  if (hour == 24) {  // 2400 is midnight at the end of the day: 0000 of the next
+    h = 0;
+    if (++day > days_in(year, month)) {
+      day = 1;
+      if (++month > 12) {
+        month = 1;
+        ++year;
+      }
+    }
+  }
+  const char date[] = {static_cast<char>('0' + year / 1000), static_cast<char>('0' + year / 100 % 10),
+                       static_cast<char>('0' + year / 10 % 10), static_cast<char>('0' + year % 10),
+                       static_cast<char>('0' + month / 10), static_cast<char>('0' + month % 10),
+                       static_cast<char>('0' + day / 10), static_cast<char>('0' + day % 10)};
+  const char time[] = {static_cast<char>('0' + h / 10), static_cast<char>('0' + h % 10),
+                       static_cast<char>('0' + minute / 10), static_cast<char>('0' + minute % 10)};
+  return {std::string(date, 8), std::string(time, 4)};
+}
+
+}  // namespace exchange

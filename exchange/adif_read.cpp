@@ -1,0 +1,505 @@
+// The ADI reader and the conversion of its records into QSOs of this log.
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <unordered_set>
+
+#include "common/cp437.h"
+#include "common/fixed_text.h"
+#include "common/locator.h"
+#include "exchange/adif.h"
+
+namespace exchange {
+namespace {
+
+char up(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
+
+bool equal_upper(std::string_view text, std::string_view upper_name) {
+  if (text.size() != upper_name.size()) return false;
+  for (size_t i = 0; i < text.size(); ++i)
+    if (up(text[i]) != upper_name[i]) return false;
+  return true;
+}
+
+
+bool is_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+bool name_char(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// Byte length of the first n UTF-8 characters from p; nullopt when the bytes
+// are not valid UTF-8 or end first.
+std::optional<size_t> utf8_length(std::string_view s, size_t n) {
+  size_t i = 0;
+  for (size_t k = 0; k < n; ++k) {
+    if (i >= s.size()) return std::nullopt;
+    const auto b = static_cast<unsigned char>(s[i]);
+    size_t len = b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 0;
+    if (len == 0 || i + len > s.size()) return std::nullopt;
+    for (size_t j = 1; j < len; ++j)
+      if ((static_cast<unsigned char>(s[i + j]) & 0xC0) != 0x80) return std::nullopt;
+    i += len;
+  }
+  return i;
+}
+
+// True when the text from `at` on, blanks skipped, is the end or a tag.
+bool tag_or_end_follows(std::string_view b, size_t at) {
+  while (at < b.size() && is_space(b[at])) ++at;
+  return at >= b.size() || b[at] == '<';
+}
+
+bool has_high_bytes(std::string_view s) {
+  for (char c : s)
+    if (static_cast<unsigned char>(c) >= 0x80) return true;
+  return false;
+}
+
+bool all_digits(std::string_view s) {
+  if (s.empty()) return false;
+  for (char c : s)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
+int number(std::string_view s) {
+  int v = 0;
+  for (char c : s) v = v * 10 + (c - '0');
+  return v;
+}
+
+bool leap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+int days_in(int y, int m) {
+  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return m == 2 && leap(y) ? 29 : kDays[m - 1];
+}
+
+std::string two(int v) { return std::string(1, static_cast<char>('0' + v / 10)) + static_cast<char>('0' + v % 10); }
+
+// Printable ASCII of a short code field, upper case, trimmed.
+std::string code_text(std::string_view s) {
+  std::string out;
+  for (char c : s)
+    if (c >= 32 && c <= 126) out += up(c);
+  return fixed::trim(out);
+}
+
+std::string in_quotes(std::string_view s) {
+  std::string out = "\"";
+  for (char c : s.substr(0, 20)) out += c >= 32 && c <= 126 ? c : '?';
+  return out + (s.size() > 20 ? "...\"" : "\"");
+}
+
+// The fields the conversion reads, found in one pass over a record.
+enum Wanted : size_t {
+  kCall, kQsoDate, kTimeOn, kBand, kFreq, kMode, kSubmode, kRstSent, kRstRcvd, kStx, kSrx, kGrid, kComment,
+  kNotes, kQslSent, kQslRcvd, kWantedCount
+};
+constexpr std::string_view kWantedNames[kWantedCount] = {
+    "CALL", "QSO_DATE", "TIME_ON", "BAND", "FREQ", "MODE", "SUBMODE", "RST_SENT", "RST_RCVD", "STX", "SRX",
+    "GRIDSQUARE", "COMMENT", "NOTES", "QSL_SENT", "QSL_RCVD"};
+
+struct Fields {
+  std::array<std::optional<std::string_view>, kWantedCount> value;
+  std::array<bool, kWantedCount> seen{};
+  explicit Fields(const AdifRecord& r) {
+    for (const AdifField& f : r.fields) {
+      for (size_t k = 0; k < kWantedCount; ++k) {
+        if (seen[k] || !equal_upper(f.name, kWantedNames[k])) continue;
+        seen[k] = true;  // the first one counts, as in AdifRecord::get
+        if (!f.value.empty()) value[k] = f.value;
+        break;
+      }
+    }
+  }
+  std::optional<std::string_view> get(Wanted k) const { return value[k]; }
+  std::string_view text(Wanted k) const { return value[k].value_or(std::string_view()); }
+};
+
+}  // namespace
+
+std::optional<std::string_view> AdifRecord::get(std::string_view upper_name) const {
+  for (const AdifField& f : fields)
+    if (equal_upper(f.name, upper_name)) return f.value.empty() ? std::nullopt : std::optional(f.value);
+  return std::nullopt;
+}
+
+AdiFile parse_adi(std::string_view b) {
+  AdiFile file;
+  AdifRecord current;
+  size_t i = 0;
+  if (b.substr(0, 3) == "\xEF\xBB\xBF") i = 3;  // a UTF-8 byte order mark
+  auto fail = [&](std::string message) {
+    file.error = std::move(message);
+    return std::move(file);
+  };
+  for (;;) {
+    const size_t lt = b.find('<', i);
+    if (lt == std::string_view::npos) break;
+    const size_t gt = b.find('>', lt + 1);
+    if (gt == std::string_view::npos) return fail("byte " + std::to_string(lt) + ": a tag without \">\"");
+    const std::string_view tag = b.substr(lt + 1, gt - lt - 1);
+    const size_t colon = tag.find(':');
+    const std::string_view name = tag.substr(0, colon);
+    bool good_name = !name.empty();
+    for (char c : name) good_name = good_name && name_char(c);
+    if (!good_name) {  // not a data specifier: text between fields
+      i = lt + 1;
+      continue;
+    }
+    if (colon == std::string_view::npos) {
+      if (equal_upper(name, "EOR")) {
+        if (!current.fields.empty()) {
+          current.number = static_cast<int>(file.records.size()) + 1;
+          file.records.push_back(std::move(current));
+          current = AdifRecord{};
+        }
+      } else if (equal_upper(name, "EOH")) {
+        // Fields before <EOH> are the header's.
+        if (file.records.empty()) {
+          file.has_header = true;
+          current = AdifRecord{};
+        }
+      }
+      i = gt + 1;
+      continue;
+    }
+    std::string_view length_text = tag.substr(colon + 1);
+    length_text = length_text.substr(0, length_text.find(':'));  // the type indicator after it
+    if (!all_digits(length_text) || length_text.size() > 9)
+      return fail("byte " + std::to_string(lt) + ": the length of " + in_quotes(name) + " is not a number");
+    const size_t length = static_cast<size_t>(number(length_text));
+    const size_t start = gt + 1;
+    if (length > b.size() - start)
+      return fail("record " + std::to_string(file.records.size() + 1) + ": field " + in_quotes(name) +
+                  " runs past the end of the file");
+    size_t taken = length;
+    // Some programs count characters of UTF-8 text, not bytes.
+    if (!tag_or_end_follows(b, start + length) && has_high_bytes(b.substr(start, length))) {
+      if (auto chars = utf8_length(b.substr(start), length); chars && tag_or_end_follows(b, start + *chars))
+        taken = *chars;
+    }
+    if (current.fields.empty()) {
+      current.offset = lt;
+      current.fields.reserve(24);
+    }
+    current.fields.push_back({name, b.substr(start, taken)});
+    i = start + taken;
+  }
+  if (!current.fields.empty()) file.unterminated_record = static_cast<int>(file.records.size()) + 1;
+  return file;
+}
+
+namespace {
+
+// Appends the text of an ADX element with its character references decoded;
+// false for a reference that is not one.
+bool decode_xml_text(std::string_view t, std::string& out) {
+  for (size_t i = 0; i < t.size(); ++i) {
+    if (t[i] != '&') {
+      out += t[i];
+      continue;
+    }
+    const size_t semi = t.find(';', i);
+    if (semi == std::string_view::npos || semi - i > 10) return false;
+    const std::string_view ref = t.substr(i + 1, semi - i - 1);
+    if (ref == "lt") out += '<';
+    else if (ref == "gt") out += '>';
+    else if (ref == "amp") out += '&';
+    else if (ref == "quot") out += '"';
+    else if (ref == "apos") out += '\'';
+    else if (ref.size() >= 2 && ref[0] == '#') {
+      const bool hex = ref[1] == 'x' || ref[1] == 'X';
+      const std::string_view digits = ref.substr(hex ? 2 : 1);
+      uint32_t cp = 0;
+      const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), cp, hex ? 16 : 10);
+      if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size() || cp == 0 || cp > 0x10FFFF)
+        return false;
+      cp437::append_utf8(out, static_cast<char32_t>(cp));
+    } else {
+      return false;
+    }
+    i = semi;
+  }
+  return true;
+}
+
+bool starts_at(std::string_view b, size_t at, std::string_view what) { return b.substr(at, what.size()) == what; }
+
+}  // namespace
+
+AdiFile parse_adx(std::string_view b) {
+  AdiFile file;
+  auto fail = [&](size_t at, const std::string& what) {
+    file.error = "byte " + std::to_string(at) + ": " + what;
+    file.records.clear();
+    return std::move(file);
+  };
+  size_t i = b.find("<RECORDS");
+  if (i == std::string_view::npos) {
+    if (b.find("<ADX") == std::string_view::npos) return fail(0, "no <ADX> element");
+    return file;  // no records
+  }
+  file.has_header = b.find("<HEADER") < i;
+  i = b.find('>', i);
+  if (i == std::string_view::npos) return fail(b.size(), "a tag without \">\"");
+  ++i;
+  auto skip_blanks_and_comments = [&]() -> bool {
+    for (;;) {
+      while (i < b.size() && is_space(b[i])) ++i;
+      if (!starts_at(b, i, "<!--")) return true;
+      const size_t end = b.find("-->", i + 4);
+      if (end == std::string_view::npos) return false;
+      i = end + 3;
+    }
+  };
+  for (;;) {
+    if (!skip_blanks_and_comments()) return fail(i, "a comment without its end");
+    if (i >= b.size()) return fail(i, "no </RECORDS>");
+    if (starts_at(b, i, "</RECORDS")) break;
+    if (!starts_at(b, i, "<RECORD>")) return fail(i, "a <RECORD> was expected");
+    AdifRecord rec;
+    rec.offset = i;
+    i += 8;
+    for (;;) {
+      if (!skip_blanks_and_comments()) return fail(i, "a comment without its end");
+      if (starts_at(b, i, "</RECORD>")) {
+        i += 9;
+        break;
+      }
+      if (i >= b.size() || b[i] != '<') return fail(i, "an element was expected");
+      size_t n = i + 1;
+      while (n < b.size() && name_char(b[n])) ++n;
+      const std::string_view name = b.substr(i + 1, n - i - 1);
+      const size_t gt = b.find('>', n);
+      if (name.empty() || gt == std::string_view::npos) return fail(i, "an element was expected");
+      const bool ignored = name == "APP" || name == "USERDEF";
+      if (b[gt - 1] == '/') {  // <NAME/>: empty
+        if (!ignored) rec.fields.push_back({name, {}});
+        i = gt + 1;
+        continue;
+      }
+      const size_t text_end = b.find('<', gt + 1);
+      if (text_end == std::string_view::npos || !starts_at(b, text_end, "</") ||
+          b.substr(text_end + 2, name.size()) != name || !starts_at(b, text_end + 2 + name.size(), ">"))
+        return fail(i, "element " + in_quotes(name) + " not closed");
+      const std::string_view text = b.substr(gt + 1, text_end - gt - 1);
+      if (!ignored) {
+        if (text.find('&') == std::string_view::npos) {
+          rec.fields.push_back({name, text});
+        } else {
+          std::string value;
+          if (!decode_xml_text(text, value)) return fail(gt + 1, "a character reference that is none");
+          file.decoded.push_back(std::move(value));
+          rec.fields.push_back({name, file.decoded.back()});
+        }
+      }
+      i = text_end + 3 + name.size();
+    }
+    if (!rec.fields.empty()) {
+      rec.number = static_cast<int>(file.records.size()) + 1;
+      file.records.push_back(std::move(rec));
+    }
+  }
+  return file;
+}
+
+AdiFile parse_adif(std::string_view bytes) {
+  size_t i = bytes.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
+  while (i < bytes.size() && is_space(bytes[i])) ++i;
+  if (starts_at(bytes, i, "<?xml") || starts_at(bytes, i, "<ADX")) return parse_adx(bytes);
+  return parse_adi(bytes);
+}
+
+std::string cp437_from_adif_text(std::string_view text) {
+  if (!has_high_bytes(text)) return std::string(text);
+  size_t chars = 0;
+  for (char c : text) chars += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  const auto valid = utf8_length(text, chars);
+  if (valid && *valid == text.size()) return cp437::from_utf8(text);
+  std::string utf8;  // Latin-1: each byte is its code point
+  for (char c : text) cp437::append_utf8(utf8, static_cast<unsigned char>(c));
+  return cp437::from_utf8(utf8);
+}
+
+QsoConversion qso_from_adif(const AdifRecord& r, const PrefixTable& prefixes) {
+  QsoConversion out;
+  auto refuse = [&](std::string reason) {
+    out.reason = std::move(reason);
+    return out;
+  };
+  const Fields fields(r);
+  auto field = [&](Wanted k) { return fields.text(k); };
+
+  // Callsign, as the entry field takes it.
+  const std::string call = code_text(field(kCall));
+  if (call.empty()) return refuse("no callsign");
+  if (call.size() > 10) return refuse("callsign " + in_quotes(call) + " longer than 10 characters");
+  if (call.size() < 2) return refuse("callsign " + in_quotes(call) + " shorter than 2 characters");
+  for (char c : call)
+    if (c < '/' || c > 'Z') return refuse("callsign " + in_quotes(call) + " with a character QSO entry refuses");
+
+  // Date and time; 0000xx is 2400 of the day before.
+  const std::string date = code_text(field(kQsoDate));
+  if (date.empty()) return refuse("no date");
+  if (date.size() != 8 || !all_digits(date)) return refuse("date " + in_quotes(date) + " that does not exist");
+  int year = number(date.substr(0, 4)), month = number(date.substr(4, 2)), day = number(date.substr(6, 2));
+  if (month < 1 || month > 12 || day < 1 || day > days_in(year, month))
+    return refuse("date " + in_quotes(date) + " that does not exist");
+  const std::string time = code_text(field(kTimeOn));
+  if (time.empty()) return refuse("no time");
+  if ((time.size() != 4 && time.size() != 6) || !all_digits(time))
+    return refuse("time " + in_quotes(time) + " that does not exist");
+  int hour = number(time.substr(0, 2));
+  const int minute = number(time.substr(2, 2)), second = time.size() == 6 ? number(time.substr(4, 2)) : 0;
+  if (hour > 23 || minute > 59 || second > 59) return refuse("time " + in_quotes(time) + " that does not exist");
+  if (hour == 0 && minute == 0) {
+    hour = 24;
+    if (--day < 1) {
+      if (--month < 1) {
+        month = 12;
+        --year;
+      }
+      day = days_in(year, month);
+    }
+  }
+  if (year < 1950 || year > 2049) return refuse("year " + std::to_string(year) + " outside 1950-2049 of the log's dates");
+
+  // Band from BAND, else from FREQ.
+  std::string band;
+  if (auto b = fields.get(kBand)) {
+    band = band_code_of_adif(*b);
+    if (band.empty()) return refuse("band " + in_quotes(code_text(*b)) + " has no code here");
+  } else if (auto f = fields.get(kFreq)) {
+    const std::string text(code_text(*f));
+    // from_chars reads "14.025" whatever the locale.
+    double mhz = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), mhz, std::chars_format::fixed);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size())
+      return refuse("frequency " + in_quotes(text) + " is not a number");
+    std::string adif;
+    band = band_code_of_freq(mhz, &adif);
+    if (band.empty())
+      return refuse(adif.empty() ? "frequency " + text + " MHz is in no band" : "band " + adif + " has no code here");
+  } else {
+    return refuse("no band");
+  }
+
+  // Mode from MODE and SUBMODE.
+  const auto mode_field = fields.get(kMode);
+  if (!mode_field) return refuse("no mode");
+  const std::string mode = mode_code_of_adif(*mode_field, field(kSubmode));
+  if (mode.empty()) return refuse("mode " + in_quotes(code_text(*mode_field)) + " has no code here");
+
+  QsoRecord q;
+  fixed::set(q.qso_date, two(day) + "." + two(month) + "." + two(year % 100));
+  fixed::set(q.utc_time, two(hour) + two(minute));
+  fixed::set(q.band_code, band);
+  fixed::set(q.mode_code, mode);
+  fixed::set(q.callsign, call);
+
+  // Reports, with the contest serials as contest writing appends them.
+  auto report = [&](Wanted rst_name, Wanted serial_name, std::array<char, 6>& stored) {
+    std::string rst = code_text(field(rst_name));
+    if (rst.empty()) rst = default_report(mode);
+    std::string serial = code_text(field(serial_name));
+    if (all_digits(serial)) {
+      while (serial.size() < 3) serial.insert(serial.begin(), '0');
+      rst += serial;
+    }
+    fixed::set(stored, rst);
+  };
+  report(kRstSent, kStx, q.rst_sent);
+  report(kRstRcvd, kSrx, q.rst_rcvd);
+
+  // Locator: the first six characters of GRIDSQUARE (or a square of four).
+  std::string grid = code_text(field(kGrid));
+  if (grid.size() > 6) grid.resize(6);
+  std::optional<std::string> loc;
+  // A grid is never an old QRA locator (those begin with a digit).
+  if ((grid.size() == 4 || grid.size() == 6) && grid[0] >= 'A' && grid[0] <= 'R') loc = check_locator_text(grid);
+  if (loc)
+    fixed::set(q.locator, *loc);
+  else
+    q.locator.fill('-');
+
+  // Notes: COMMENT, else NOTES; leading blanks dropped as entry does.
+  auto notes_field = fields.get(kComment);
+  if (!notes_field) notes_field = fields.get(kNotes);
+  std::string notes = notes_field ? cp437_from_adif_text(*notes_field) : std::string();
+  // Upper case as the keyboard of entry gives it (a-z only).
+  for (char& c : notes) c = static_cast<unsigned char>(c) < 32 ? ' ' : up(c);
+  notes = fixed::trim(notes);
+  if (notes.empty())
+    q.notes.fill('-');
+  else
+    fixed::set(q.notes, notes);
+
+  const std::string qsl_sent = code_text(field(kQslSent)), qsl_rcvd = code_text(field(kQslRcvd));
+  q.qsl_sent = qsl_sent == "Y" ? 'I' : '-';
+  q.qsl_rcvd = qsl_rcvd == "Y" || qsl_rcvd == "V" ? 'R' : '-';
+
+  q.country_no = static_cast<int16_t>(find_country(prefixes, call, fixed::raw(q.qso_date), -1));
+  slot_for_band_mode(q);
+  out.qso = q;
+  return out;
+}
+
+std::string duplicate_key(const QsoRecord& q) {
+  std::string key;
+  key.reserve(28);
+  key.append(q.callsign.data(), q.callsign.size()).append(q.qso_date.data(), q.qso_date.size());
+  key.append(q.utc_time.data(), q.utc_time.size()).append(q.band_code.data(), q.band_code.size());
+  key.append(q.mode_code.data(), q.mode_code.size());
+  return key;
+}
+
+namespace {
+// duplicate_key in a fixed array, so the set of 30000 keys needs no string
+// per QSO.
+using DupKey = std::array<char, 28>;
+DupKey dup_key(const QsoRecord& q) {
+  DupKey k;
+  const std::string s = duplicate_key(q);
+  std::copy(s.begin(), s.end(), k.begin());
+  return k;
+}
+struct DupKeyHash {
+  size_t operator()(const DupKey& k) const {
+    uint64_t h = 1469598103934665603ULL;  // FNV-1a
+    for (char c : k) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ULL;
+    return static_cast<size_t>(h);
+  }
+};
+}  // namespace
+
+ImportPlan plan_import(const AdiFile& file, const std::vector<QsoRecord>& log, const PrefixTable& prefixes) {
+  ImportPlan plan;
+  std::unordered_set<DupKey, DupKeyHash> seen;
+  seen.reserve(log.size() + file.records.size());
+  for (const QsoRecord& q : log) seen.insert(dup_key(q));
+  const size_t room = log.size() >= static_cast<size_t>(kMaxQsos) ? 0 : kMaxQsos - log.size();
+  for (size_t k = 0; k < file.records.size(); ++k) {
+    const AdifRecord& r = file.records[k];
+    QsoConversion c = qso_from_adif(r, prefixes);
+    if (!c.qso) {
+      plan.refused.push_back({r.number, c.reason});
+      continue;
+    }
+    if (!seen.insert(dup_key(*c.qso)).second) {
+      ++plan.duplicates;
+      continue;
+    }
+    if (plan.accepted.size() >= room) {
+      plan.not_imported_over_limit = static_cast<int>(file.records.size() - k);
+      break;
+    }
+    plan.accepted.push_back(*c.qso);
+  }
+  if (file.unterminated_record > 0 && plan.not_imported_over_limit == 0)
+    plan.refused.push_back({file.unterminated_record, "no <EOR> before the end of the file"});
+  return plan;
+}
+
+}  // namespace exchange

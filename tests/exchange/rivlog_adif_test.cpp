@@ -1,0 +1,122 @@
+// rivlog export and import as the operator runs them in a station directory.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <string>
+
+#include "common/fixed_text.h"
+#include "common/log_file.h"
+#include "common/prefix_table.h"
+#include "exchange/adif.h"
+#include "support/station.h"
+
+namespace {
+
+struct Outcome {
+  int status;
+  std::string output;  // standard output and error
+};
+
+class RivlogAdifTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(write_prefix_file(dir() / kPrefixFileName, {prefix_entry("I", 1), prefix_entry("DL", 2)}));
+    ASSERT_FALSE(write_country_file(dir() / kCountryFileName,
+                                    {country_entry("DL", 2, "GERMANIA"), country_entry("I", 1, "ITALIA")}));
+    ASSERT_FALSE(exchange::write_dxcc_file(dir() / exchange::kDxccFileName, {{1, 248, "Italy"}, {2, 230, "Germany"}}));
+  }
+  const std::filesystem::path& dir() const { return tmp.path(); }
+  Outcome rivlog(const std::string& args) {
+    const std::string cmd = "cd '" + dir().string() + "' && '" RIV_BINARY_DIR "/rivlog' " + args + " 2>&1";
+    Outcome r{-1, ""};
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return r;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.output.append(buf, n);
+    const int st = pclose(p);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return r;
+  }
+  void write_log(const std::string& name, const std::vector<QsoRecord>& qsos) {
+    std::string bytes;
+    for (const QsoRecord& q : qsos) {
+      auto b = q.to_bytes();
+      bytes.append(reinterpret_cast<const char*>(b.data()), b.size());
+    }
+    ASSERT_FALSE(write_file_atomic(log_path(dir(), name), bytes));
+  }
+  TempDir tmp;
+};
+
+TEST_F(RivlogAdifTest, ExportWritesTheRangeAndNeverReplacesAFileUnasked) {
+  Outcome r = rivlog("export --log PROVA");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.output, "rivlog export: PROVA.LOG does not exist\n");
+
+  write_log("PROVA", {make_qso("01.02.24", "1200", "14", "SSB", "IK1AAA"),
+                      make_qso("02.02.24", "0930", "7", "FT8", "DL1BBB", "-10", "-15", "JO40AB", "------------", '-',
+                               '-', 2),
+                      make_qso("03.02.24", "0930", "7", "CW", "DL1CCC", "599", "599", "------", "------------", '-',
+                               '-', 2)});
+  r = rivlog("export --log prova --from 2 --to 3");
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(r.output, "PROVA: 2 QSOs written to PROVA.adi\n");
+  const std::string adi = read_file(dir() / "PROVA.adi").bytes;
+  const exchange::AdiFile f = exchange::parse_adi(adi);
+  ASSERT_EQ(f.records.size(), 2u);
+  EXPECT_EQ(f.records[0].get("DXCC").value_or(""), "230");
+
+  r = rivlog("export --log PROVA");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.output, "rivlog export: PROVA.adi already exists (--force replaces it)\n");
+  EXPECT_EQ(read_file(dir() / "PROVA.adi").bytes, adi);
+  EXPECT_EQ(rivlog("export --log PROVA --force -o tutto.adi").status, 0);
+  EXPECT_EQ(exchange::parse_adi(read_file(dir() / "tutto.adi").bytes).records.size(), 3u);
+
+  EXPECT_EQ(rivlog("export --log PROVA --from 4").status, 1);
+  EXPECT_EQ(rivlog("export --log PROVA --from 3 --to 2").status, 2);
+  EXPECT_EQ(rivlog("export --log ../PROVA").status, 1);
+  EXPECT_EQ(rivlog("export --bogus").status, 2);
+  EXPECT_EQ(rivlog("export --help").status, 0);
+}
+
+TEST_F(RivlogAdifTest, ImportReportsDryRunsAndBuildsTheDxFile) {
+  const std::string adi =
+      "<call:5>i1abc <qso_date:8>20240315 <time_on:6>083015 <band:3>20m <mode:3>FT8 <rst_sent:3>-15 "
+      "<qsl_rcvd:1>Y <eor>\n"
+      "<call:6>DL1ABC <qso_date:8>20240315 <time_on:4>0900 <band:3>60m <mode:2>CW <eor>\n"
+      "<call:6>DL1ABC <qso_date:8>20240315 <time_on:4>0901 <band:3>40m <mode:2>CW <eor>\n"
+      "<call:5>i1abc <qso_date:8>20240315 <time_on:4>0830 <band:3>20m <mode:3>FT8 <eor>\n";
+  ASSERT_FALSE(write_file_atomic(dir() / "wsjtx_log.adi", adi));
+
+  Outcome r = rivlog("import wsjtx_log.adi --log NUOVO --dry-run");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.output,
+            "record 2 refused: band \"60M\" has no code here\n"
+            "dry run, nothing written: wsjtx_log.adi: 2 imported, 1 duplicates, 1 refused\n");
+  EXPECT_FALSE(std::filesystem::exists(dir() / "NUOVO.log"));
+
+  r = rivlog("import wsjtx_log.adi --log NUOVO");
+  EXPECT_EQ(r.status, 0) << r.output;
+  LogFile log(dir(), "NUOVO");
+  ASSERT_EQ(log.qso_count(), 2);
+  EXPECT_EQ(fixed::raw(log.read(1)->callsign), "I1ABC     ");
+  EXPECT_EQ(read_dx_cells(dir(), "NUOVO", 1)[static_cast<size_t>(slot_for("14", "RTY") - 1)], 'R');
+
+  r = rivlog("import wsjtx_log.adi --log NUOVO");
+  EXPECT_EQ(r.output.substr(r.output.find("wsjtx")), "wsjtx_log.adi: 0 imported, 3 duplicates, 1 refused\n");
+
+  ASSERT_FALSE(write_file_atomic(dir() / "broken.adi", "<CALL:5>K1ABC <QSO_DATE:8>2024"));
+  r = rivlog("import broken.adi --log NUOVO");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.output,
+            "rivlog import: broken.adi: record 1: field \"QSO_DATE\" runs past the end of the file; nothing imported\n");
+  EXPECT_EQ(log.qso_count(), 2);
+  EXPECT_EQ(rivlog("import none.adi --log NUOVO").status, 1);
+  EXPECT_EQ(rivlog("import --log NUOVO").status, 2);
+}
+
+}  // namespace

@@ -1,0 +1,32 @@
+// Fuzz harness of the ADIF readers: any bytes through parse_adx and
+// parse_adif (ADI or ADX), the
+// conversion of every record and the import plan against a small log.
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "common/fixed_text.h"
+#include "exchange/adif.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const PrefixTable* prefixes = [] {
+    auto* t = new PrefixTable;
+    PrefixEntry e;
+    fixed::set(e.prefix, "I");
+    e.country_no = 1;
+    t->add(e);
+    return t;
+  }();
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  (void)exchange::parse_adx(bytes);
+  const exchange::AdiFile file = exchange::parse_adif(bytes);
+  if (!file.ok()) return 0;
+  for (const exchange::AdifRecord& r : file.records) {
+    const exchange::QsoConversion c = exchange::qso_from_adif(r, *prefixes);
+    if (c.qso) (void)c.qso->to_bytes();
+    for (const exchange::AdifField& f : r.fields) (void)exchange::cp437_from_adif_text(f.value);
+  }
+  std::vector<QsoRecord> log(2);
+  (void)exchange::plan_import(file, log, *prefixes);
+  return 0;
+}
