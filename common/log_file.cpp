@@ -39,10 +39,12 @@ bool valid_cell(int country, int slot) {
 }  // namespace
 
 fs::path log_path(const fs::path& dir, std::string_view name) {
+  if (!valid_log_name(name)) return {};
   return station_file(dir, std::string(name) + ".log");
 }
 
 fs::path dx_path(const fs::path& dir, std::string_view name) {
+  if (!valid_log_name(name)) return {};
   return station_file(dir, std::string(name) + ".dx");
 }
 
@@ -60,6 +62,8 @@ LogFormat classify_log(const fs::path& path) {
 
 LogOpenInfo open_log_files(const fs::path& dir, std::string_view name) {
   LogOpenInfo info;
+  // A refused name is no log: nothing is looked at or deleted.
+  if (!valid_log_name(name)) return info;
   const fs::path log = log_path(dir, name);
   info.format = classify_log(log);
   switch (info.format) {

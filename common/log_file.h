@@ -15,6 +15,9 @@
 #include "common/qso_record.h"
 #include "common/station_files.h"
 
+// The files of log `name`; an empty path (which names no file, so every
+// operation on it fails or finds nothing) when the name fails
+// valid_log_name, so a log name can never reach outside dir.
 std::filesystem::path log_path(const std::filesystem::path& dir, std::string_view name);
 std::filesystem::path dx_path(const std::filesystem::path& dir, std::string_view name);
 

@@ -177,6 +177,8 @@ IoError write_record(const fs::path& path, int n, int k, std::string_view bytes,
 
 IoError write_file_atomic(const fs::path& path, std::string_view bytes) {
   static std::atomic<unsigned> counter{0};
+  // An empty path is what log_path gives a refused name: nothing is created.
+  if (path.empty()) return std::string("Nome di file non valido");
   fs::path temp = path;
   temp += ".riv" + std::to_string(::getpid()) + "_" + std::to_string(counter++) + ".tmp";
   Fd fd(file_system().open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
@@ -233,4 +235,18 @@ bool valid_file_name(std::string_view name) {
     if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || kAllowed.find(c) != std::string_view::npos))
       return false;
   return true;
+}
+
+bool valid_log_name(std::string_view name) {
+  if (name.empty() || name.size() > 8) return false;
+  std::string upper(name);
+  for (char& c : upper)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return valid_file_name(upper);
+}
+
+std::string stored_log_name(std::string_view stored) {
+  const size_t end = stored.find_first_of(std::string_view(" \0", 2));
+  std::string_view name = stored.substr(0, end);
+  return valid_log_name(name) ? std::string(name) : std::string();
 }

@@ -28,6 +28,18 @@ std::filesystem::path station_file(const std::filesystem::path& dir, std::string
 // callers refuse it first.
 bool valid_file_name(std::string_view name);
 
+// The rule every log name passes before a file is named after it, whether
+// typed, read from rivanto.ini or given on the command line: 1 to 8
+// characters accepted by valid_file_name, small letters taken as capitals
+// (old configurations hold names in small letters; station_file finds the
+// file in either case). So no separator, no "..", no control byte.
+bool valid_log_name(std::string_view name);
+
+// The log name held in a stored field (rivanto.ini, a command-line word):
+// the text up to its first NUL or blank, when it passes valid_log_name;
+// empty otherwise, which every caller treats as no log chosen.
+std::string stored_log_name(std::string_view stored);
+
 // The .log files of dir (extension in any letter case, regular files only),
 // in name order.
 std::vector<std::filesystem::path> find_log_files(const std::filesystem::path& dir);

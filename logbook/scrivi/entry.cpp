@@ -262,7 +262,9 @@ void qso_entry(AppState& st) {
   st.contest_entry = false;
   // Current-format records must never be appended to a 2.9 log: open_log
   // names the converter.
-  if (classify_log(log_path(st.dir, st.log_name)) == LogFormat::Old) {
+  // No usable log name (none chosen, or refused by the name rule): open_log
+  // says the log does not exist, and nothing is created.
+  if (log_path(st.dir, st.log_name).empty() || classify_log(log_path(st.dir, st.log_name)) == LogFormat::Old) {
     open_log(st);
     return;
   }

@@ -33,7 +33,11 @@ int leading_value(std::string_view s) {
   return negative ? -v : v;
 }
 
-fs::path temp_log_path(const fs::path& dir, std::string_view name) { return dir / (std::string(name) + ".tmp"); }
+// Empty (so nothing is written) for a name the name rule refuses.
+fs::path temp_log_path(const fs::path& dir, std::string_view name) {
+  if (!valid_log_name(name)) return {};
+  return dir / (std::string(name) + ".tmp");
+}
 
 // The whole records of a log file (a partial last record is left out).
 struct LogBytes {
