@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/cp437.h"
+#include "common/help_file.h"
 #include "common/station_files.h"
 
 namespace {
@@ -346,18 +347,10 @@ void show_help(AppState& st, int topic, HelpMode mode) {
     open_window(st, 15, 4, 23, 77);
     put(st, 15, 38, " HELP ");
   }
-  std::string data;
-  {
-    std::ifstream in(station_file(st.dir, "rivanto.hlp"), std::ios::binary);
-    if (in) data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-  const long line_count = static_cast<long>((data.size() + 79) / 80);
-  auto line = [&](long n) -> std::string {
-    if (n < 0 || n >= line_count) return std::string(80, ' ');
-    std::string l = data.substr(static_cast<size_t>(n) * 80, 80);
-    l.resize(80, ' ');
-    return l;
-  };
+  // A help file that cannot be read shows as a missing one.
+  const HelpFile help(station_file(st.dir, "rivanto.hlp"));
+  const long line_count = help.line_count();
+  auto line = [&](long n) { return help.line(n); };
 
   long pos = topic;
   bool at_top = true, at_end = false;
