@@ -84,3 +84,32 @@ TEST(DamagedCountryTable, MessageNamesTheFirstBadRecordsAndTheCount) {
             "paesi.dat danneggiato: 3 record su 5 con numero di paese fuori da 1..5: 0 (record 2), 900 (record 4), "
             "-5 (record 5)");
 }
+
+// The backup directory of the settings and the names of the copied logs are
+// printed after the program ends: a control byte in them is shown as its
+// glyph, never sent to the terminal.
+TEST(TerminalLines, FarewellShowsSettingsAndFileNamesAsGlyphsOnly) {
+  TestStation ts;
+  ts.st.io.settings.drive_a = ts.dir() / "A\x1b]0;titolo\x07\x1b[2J";
+  ts.write_log({make_qso("01.01.26", "1000", "144", "SSB", "IK0AAA")});
+  ts.write_file("X\x1b[31m.log", std::string(64, 'x'));
+  ts.save_config();
+  ts.console.press(key::kEsc).type("SSA").press(key::kEnter);
+  draw_main_screen(ts.st);
+  main_menu(ts.st);
+  bool copied_line = false;
+  for (const auto& l : ts.st.final_lines) {
+    for (unsigned char c : l) EXPECT_GE(c, 0x20) << l;
+    if (l.find("files copiati in ") != std::string::npos) {
+      copied_line = true;
+      EXPECT_NE(l.find("A←]0;titolo•←[2J"), std::string::npos) << l;
+    }
+  }
+  EXPECT_TRUE(copied_line);
+}
+
+TEST(TerminalLines, FatalDetailShowsControlBytesAsGlyphs) {
+  TestStation ts;
+  fatal_error_handler(ts.st, 5, "file \x1b[2J\r\n");
+  EXPECT_EQ(ts.st.final_lines.back(), "(file ←[2J♪◙)");
+}
