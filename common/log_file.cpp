@@ -125,11 +125,22 @@ bool LogFile::write(int n, const QsoRecord& rec) {
     error_ = "QSO n. " + std::to_string(n) + " fuori dal log (" + std::to_string(count) + " QSO)";
     return false;
   }
+  if (n == count + 1) return append(rec) != 0;
   if (IoError e = write_record(path(), n, kQsoRecordSize, record_bytes(rec))) {
     error_ = *e;
     return false;
   }
   return true;
+}
+
+int LogFile::append(const QsoRecord& rec) {
+  error_.clear();
+  int landed = 0;
+  if (IoError e = append_record(path(), kQsoRecordSize, record_bytes(rec), &landed)) {
+    error_ = *e;
+    return 0;
+  }
+  return landed;
 }
 
 LogFile::Scan LogFile::for_each(const std::function<bool(int, const QsoRecord&)>& fn) const {

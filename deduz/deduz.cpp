@@ -44,6 +44,8 @@ void draw_main_screen(DeduzState& st) {
 }  // namespace
 
 void load_deduz_config(DeduzState& st) {
+  // Temporary files of replacements that a killed run left behind.
+  remove_stale_temporaries(st.dir);
   st.config = read_config_file(st.dir);
   st.own_call = fixed::text(st.config.own_call);
   // A stored name that fails the name rule is no log chosen.

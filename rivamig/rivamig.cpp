@@ -89,7 +89,27 @@ void draw_start_screen(AppState& st) {
 
 int run_rivamig(AppState& st) { return run_rivamig(st, {}); }
 
+namespace {
+int convert_all(AppState& st, const ConvertHooks& hooks);
+}  // namespace
+
 int run_rivamig(AppState& st, const ConvertHooks& hooks) {
+  try {
+    return convert_all(st, hooks);
+  } catch (const KeyScriptExhausted&) {
+    throw;  // a test's script ran out: the test reports it
+  } catch (const std::exception& e) {
+    // Out of memory or any other run-time error: the files are as the last
+    // finished step left them (every replacement is atomic).
+    beep(st);
+    return end_with(st, {"Errore: " + std::string(e.what()), "Conversione interrotta."}, 1);
+  }
+}
+
+namespace {
+int convert_all(AppState& st, const ConvertHooks& hooks) {
+  // Temporary files left by a killed earlier run are of no use.
+  remove_stale_temporaries(st.dir);
   draw_start_screen(st);
   if (wait_for_key(st, {key::kEnter, key::kEsc}) == key::kEsc) {
     clear_to_dos(st);
@@ -180,3 +200,4 @@ int run_rivamig(AppState& st, const ConvertHooks& hooks) {
   }
   return end_with(st, {"Conversione eseguita. Sono stati convertiti" + spaced(done) + "files."});
 }
+}  // namespace

@@ -121,6 +121,8 @@ void draw_main_menu_bar(AppState& st) {
 }
 
 void startup(AppState& st) {
+  // Temporary files of replacements that a killed run left behind.
+  remove_stale_temporaries(st.dir);
   clear_white_on_black(st);
   load_config(st);
   draw_main_screen(st);

@@ -227,9 +227,9 @@ void run_entry_screen(AppState& st, ContestTally* tally) {
     st.console().play({{600, 1}});
     if (tally) st.current_qso.qsl_sent = st.current_qso.qsl_rcvd = '-';
     slot_for_band_mode(st.current_qso);
-    write_qso(st, n + 1);
+    const int written = write_qso(st, n + 1);
     if (tally) {
-      count_written_qso(st, *tally, n + 1);
+      count_written_qso(st, *tally, written);
       draw_tally_panel(st, *tally);
     }
     update_dx_status(st);
