@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer harnesses (every tests/fuzz/*_fuzz.cpp) with clang,
 # AddressSanitizer and UndefinedBehaviorSanitizer in build-fuzz/, and runs
-# each for SECONDS (default 60), FUZZ_JOBS harnesses at a time (default 4).
+# each for SECONDS (default 60), FUZZ_JOBS harnesses at a time (default:
+# the number of cores, at most 4).
 # Seeds come from tests/fuzz/make_seeds.sh, dictionaries from
 # tests/fuzz/NAME.dict; the growing corpora stay in build-fuzz/corpus/.
 # A crash, a failed property, a sanitizer report, a leak or a time-out
@@ -10,8 +11,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
-jobs=${FUZZ_JOBS:-4}
-build_jobs=${BUILD_JOBS:-$(nproc 2>/dev/null || echo 2)}
+cores=$(nproc 2>/dev/null || echo 2)
+jobs=${FUZZ_JOBS:-$((cores < 4 ? cores : 4))}
+build_jobs=${BUILD_JOBS:-$cores}
 build=${FUZZ_BUILD_DIR:-build-fuzz}
 ./scripts/setup.sh
 CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
