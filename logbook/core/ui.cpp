@@ -423,7 +423,9 @@ void show_help(AppState& st, int topic, HelpMode mode) {
 // --- Misc -------------------------------------------------------------------
 
 bool check_file_name(AppState& st, std::string_view name, FieldSettings* field) {
-  const bool ok = !name.empty() && valid_file_name(name);
+  // The rule of every log name (at most 8 characters, nothing that leaves
+  // the station directory), typed in capitals.
+  const bool ok = valid_log_name(name) && valid_file_name(name);
   if (!ok) {
     beep(st);
     if (field) field->initial.clear();
