@@ -1,6 +1,7 @@
 #include "common/log_file.h"
 
 #include <algorithm>
+#include <limits>
 #include <string_view>
 
 #include "common/fixed_text.h"
@@ -30,6 +31,13 @@ DxResult aborted() {
   r.ok = false;
   r.aborted = true;
   return r;
+}
+
+// Whole records in a file of `length` bytes; a file too large for any log
+// (a sparse one) counts INT_MAX rather than wrapping round to a small or
+// negative number.
+int record_count(uint64_t length) {
+  return static_cast<int>(std::min<uint64_t>(length / kQsoRecordSize, std::numeric_limits<int>::max()));
 }
 
 bool valid_cell(int country, int slot) {
@@ -75,7 +83,7 @@ LogOpenInfo open_log_files(const fs::path& dir, std::string_view name) {
     case LogFormat::Old:
       break;
     case LogFormat::Current: {
-      info.qso_count = static_cast<int>(file_length(log).value_or(0) / kQsoRecordSize);
+      info.qso_count = record_count(file_length(log).value_or(0));
       info.dx_needs_build = file_length(dx_path(dir, name)).value_or(0) == 0;
       break;
     }
@@ -86,7 +94,7 @@ LogOpenInfo open_log_files(const fs::path& dir, std::string_view name) {
 LogFile::LogFile(fs::path dir, std::string name) : dir_(std::move(dir)), name_(std::move(name)) {}
 
 int LogFile::qso_count() const {
-  return static_cast<int>(file_length(path()).value_or(0) / kQsoRecordSize);
+  return record_count(file_length(path()).value_or(0));
 }
 
 std::optional<QsoRecord> LogFile::read(int n) const {
@@ -121,11 +129,11 @@ std::vector<QsoRecord> LogFile::read_range(int first, int count) const {
 bool LogFile::write(int n, const QsoRecord& rec) {
   error_.clear();
   const int count = qso_count();
-  if (n < 1 || n > count + 1) {
+  if (n < 1 || n - 1 > count) {
     error_ = "QSO n. " + std::to_string(n) + " fuori dal log (" + std::to_string(count) + " QSO)";
     return false;
   }
-  if (n == count + 1) return append(rec) != 0;
+  if (n - 1 == count) return append(rec) != 0;
   if (IoError e = write_record(path(), n, kQsoRecordSize, record_bytes(rec))) {
     error_ = *e;
     return false;
@@ -145,12 +153,12 @@ int LogFile::append(const QsoRecord& rec) {
 
 LogFile::Scan LogFile::for_each(const std::function<bool(int, const QsoRecord&)>& fn) const {
   const int count = qso_count();
-  for (int first = 1; first <= count; first += kScanBlock) {
-    const int want = std::min(kScanBlock, count - first + 1);
-    auto block = read_range(first, want);
+  for (long long first = 1; first <= count; first += kScanBlock) {
+    const int want = static_cast<int>(std::min<long long>(kScanBlock, count - first + 1));
+    auto block = read_range(static_cast<int>(first), want);
     if (block.empty()) return Scan::Failed;
     for (size_t i = 0; i < block.size(); ++i)
-      if (!fn(first + static_cast<int>(i), block[i])) return Scan::Stopped;
+      if (!fn(static_cast<int>(first) + static_cast<int>(i), block[i])) return Scan::Stopped;
     if (static_cast<int>(block.size()) < want) break;  // the file shrank under us
   }
   return Scan::Done;

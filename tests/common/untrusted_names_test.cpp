@@ -5,6 +5,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <limits>
+#include <unistd.h>
 
 #include "common/config_record.h"
 #include "common/fixed_text.h"
@@ -137,4 +139,15 @@ TEST(StoredLogName, MapProgramDropsNoEmptyLogOutsideTheStation) {
   load_worked_tables(s.st);
   EXPECT_TRUE(fs::exists(s.dir() / "VICT.log"));
   EXPECT_EQ(names_in(station), (std::vector<std::string>{"rivanto.ini"}));
+}
+
+// A sparse log far beyond any real one counts as many QSOs as an int holds,
+// never a wrapped-round small or negative number.
+TEST(HugeLog, CountDoesNotWrapRound) {
+  TempDir tmp;
+  write_bytes(tmp.path() / "PROVA.log", "");
+  ASSERT_EQ(::truncate((tmp.path() / "PROVA.log").c_str(), 300ll << 30), 0);
+  LogFile log(tmp.path(), "PROVA");
+  EXPECT_EQ(log.qso_count(), std::numeric_limits<int>::max());
+  EXPECT_EQ(open_log_files(tmp.path(), "PROVA").qso_count, std::numeric_limits<int>::max());
 }
