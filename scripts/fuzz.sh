@@ -21,6 +21,7 @@ CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 cmake --build "$build" -j"$build_jobs" >"$build/build.log" 2>&1 || { tail -50 "$build/build.log"; exit 1; }
 tests/fuzz/make_seeds.sh "$build" "$build/seeds"
 mkdir -p "$build/corpus" "$build/findings" "$build/logs"
+rm -f "$build"/logs/*.rc
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
@@ -46,7 +47,11 @@ for name in "${names[@]}"; do
     wait -n || true
     running=$((running - 1))
   fi
-  ( run_one "$name"; echo $? >"$build/logs/$name.rc" ) &
+  (
+    rc=0
+    run_one "$name" || rc=$?
+    echo "$rc" >"$build/logs/$name.rc"
+  ) &
   running=$((running + 1))
 done
 wait
