@@ -19,6 +19,12 @@ std::string from_utf8(std::string_view utf8);
 // CP437 bytes to UTF-8 (every byte shown as its glyph, NUL as a blank).
 std::string to_utf8(std::string_view bytes);
 
+// Text for a plain terminal (lines printed after a program ends): UTF-8
+// through the CP437 glyph mapping both ways, so a control byte (ESC, BEL,
+// CR ...) becomes its PC glyph and never reaches the terminal as a control
+// sequence; characters without a CP437 glyph become '?'.
+inline std::string terminal_text(std::string_view utf8) { return to_utf8(from_utf8(utf8)); }
+
 // Appends the UTF-8 form of one code point.
 void append_utf8(std::string& out, char32_t cp);
 

@@ -1,6 +1,7 @@
 #include "common/log_file.h"
 
 #include <algorithm>
+#include <limits>
 #include <string_view>
 
 #include "common/fixed_text.h"
@@ -32,6 +33,13 @@ DxResult aborted() {
   return r;
 }
 
+// Whole records in a file of `length` bytes; a file too large for any log
+// (a sparse one) counts INT_MAX rather than wrapping round to a small or
+// negative number.
+int record_count(uint64_t length) {
+  return static_cast<int>(std::min<uint64_t>(length / kQsoRecordSize, std::numeric_limits<int>::max()));
+}
+
 bool valid_cell(int country, int slot) {
   return country >= 1 && country <= kMaxCountries && slot >= 1 && slot <= kSlotCount;
 }
@@ -39,10 +47,12 @@ bool valid_cell(int country, int slot) {
 }  // namespace
 
 fs::path log_path(const fs::path& dir, std::string_view name) {
+  if (!valid_log_name(name)) return {};
   return station_file(dir, std::string(name) + ".log");
 }
 
 fs::path dx_path(const fs::path& dir, std::string_view name) {
+  if (!valid_log_name(name)) return {};
   return station_file(dir, std::string(name) + ".dx");
 }
 
@@ -60,6 +70,8 @@ LogFormat classify_log(const fs::path& path) {
 
 LogOpenInfo open_log_files(const fs::path& dir, std::string_view name) {
   LogOpenInfo info;
+  // A refused name is no log: nothing is looked at or deleted.
+  if (!valid_log_name(name)) return info;
   const fs::path log = log_path(dir, name);
   info.format = classify_log(log);
   switch (info.format) {
@@ -71,7 +83,7 @@ LogOpenInfo open_log_files(const fs::path& dir, std::string_view name) {
     case LogFormat::Old:
       break;
     case LogFormat::Current: {
-      info.qso_count = static_cast<int>(file_length(log).value_or(0) / kQsoRecordSize);
+      info.qso_count = record_count(file_length(log).value_or(0));
       info.dx_needs_build = file_length(dx_path(dir, name)).value_or(0) == 0;
       break;
     }
@@ -82,7 +94,7 @@ LogOpenInfo open_log_files(const fs::path& dir, std::string_view name) {
 LogFile::LogFile(fs::path dir, std::string name) : dir_(std::move(dir)), name_(std::move(name)) {}
 
 int LogFile::qso_count() const {
-  return static_cast<int>(file_length(path()).value_or(0) / kQsoRecordSize);
+  return record_count(file_length(path()).value_or(0));
 }
 
 std::optional<QsoRecord> LogFile::read(int n) const {
@@ -117,10 +129,11 @@ std::vector<QsoRecord> LogFile::read_range(int first, int count) const {
 bool LogFile::write(int n, const QsoRecord& rec) {
   error_.clear();
   const int count = qso_count();
-  if (n < 1 || n > count + 1) {
+  if (n < 1 || n - 1 > count) {
     error_ = "QSO n. " + std::to_string(n) + " fuori dal log (" + std::to_string(count) + " QSO)";
     return false;
   }
+  if (n - 1 == count) return append(rec) != 0;
   if (IoError e = write_record(path(), n, kQsoRecordSize, record_bytes(rec))) {
     error_ = *e;
     return false;
@@ -128,14 +141,24 @@ bool LogFile::write(int n, const QsoRecord& rec) {
   return true;
 }
 
+int LogFile::append(const QsoRecord& rec) {
+  error_.clear();
+  int landed = 0;
+  if (IoError e = append_record(path(), kQsoRecordSize, record_bytes(rec), &landed)) {
+    error_ = *e;
+    return 0;
+  }
+  return landed;
+}
+
 LogFile::Scan LogFile::for_each(const std::function<bool(int, const QsoRecord&)>& fn) const {
   const int count = qso_count();
-  for (int first = 1; first <= count; first += kScanBlock) {
-    const int want = std::min(kScanBlock, count - first + 1);
-    auto block = read_range(first, want);
+  for (long long first = 1; first <= count; first += kScanBlock) {
+    const int want = static_cast<int>(std::min<long long>(kScanBlock, count - first + 1));
+    auto block = read_range(static_cast<int>(first), want);
     if (block.empty()) return Scan::Failed;
     for (size_t i = 0; i < block.size(); ++i)
-      if (!fn(first + static_cast<int>(i), block[i])) return Scan::Stopped;
+      if (!fn(static_cast<int>(first) + static_cast<int>(i), block[i])) return Scan::Stopped;
     if (static_cast<int>(block.size()) < want) break;  // the file shrank under us
   }
   return Scan::Done;

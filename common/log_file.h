@@ -15,6 +15,9 @@
 #include "common/qso_record.h"
 #include "common/station_files.h"
 
+// The files of log `name`; an empty path (which names no file, so every
+// operation on it fails or finds nothing) when the name fails
+// valid_log_name, so a log name can never reach outside dir.
 std::filesystem::path log_path(const std::filesystem::path& dir, std::string_view name);
 std::filesystem::path dx_path(const std::filesystem::path& dir, std::string_view name);
 
@@ -62,6 +65,10 @@ class LogFile {
   // Writes record n, 1..qso_count+1 (qso_count+1 appends), and flushes it to
   // disk before returning, so an accepted QSO survives a killed process.
   bool write(int n, const QsoRecord& rec);
+  // Appends rec at the real end of the file at the moment of writing (another
+  // program may have appended since this one counted) and flushes it; the
+  // QSO number where it landed, 0 on failure (error() tells why).
+  int append(const QsoRecord& rec);
   // Up to count records from first, read in one go (fewer at the end).
   std::vector<QsoRecord> read_range(int first, int count) const;
 

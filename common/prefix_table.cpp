@@ -145,12 +145,18 @@ std::string CountryTable::assign(std::vector<CountryEntry> records, std::vector<
   records_ = std::move(records);
   const int count = record_count();
   index_.assign(count + 1, -1);
+  // A damaged file can have a bad number in every record: the message names
+  // the first few and counts the rest, so it stays one readable line.
+  constexpr int kNamed = 3;
   std::string bad;
+  int bad_count = 0;
   for (int i = 0; i < count; ++i) {
     const int c = records_[i].country_number;
     if (c < 1 || c > count || c > kMaxCountries) {
-      if (!bad.empty()) bad += ", ";
-      bad += std::to_string(c) + " (record " + std::to_string(i + 1) + ")";
+      if (++bad_count <= kNamed) {
+        if (!bad.empty()) bad += ", ";
+        bad += std::to_string(c) + " (record " + std::to_string(i + 1) + ")";
+      }
       continue;
     }
     if (index_[c] >= 0 && warnings)
@@ -158,8 +164,12 @@ std::string CountryTable::assign(std::vector<CountryEntry> records, std::vector<
                           std::to_string(index_[c] + 1) + " e " + std::to_string(i + 1) + ")");
     index_[c] = i;
   }
-  if (bad.empty()) return bad;
-  return "paesi.dat: numeri di paese fuori da 1.." + std::to_string(std::min(count, kMaxCountries)) + ": " + bad;
+  if (bad_count == 0) return bad;
+  std::string message = "paesi.dat danneggiato: " + std::to_string(bad_count) + " record su " +
+                        std::to_string(count) + " con numero di paese fuori da 1.." +
+                        std::to_string(std::min(count, kMaxCountries)) + ": " + bad;
+  if (bad_count > kNamed) message += " e altri " + std::to_string(bad_count - kNamed);
+  return message;
 }
 
 const CountryEntry* CountryTable::find(int c) const {

@@ -3,8 +3,13 @@
 #include <algorithm>
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <thread>
 
 #include <atomic>
 #include <cerrno>
@@ -148,23 +153,113 @@ ReadResult read_file(const fs::path& path) {
   return r;
 }
 
-IoError write_at(const fs::path& path, uint64_t offset, std::string_view bytes, WriteOptions options) {
-  int flags = O_WRONLY | O_CLOEXEC | (options.create ? O_CREAT : 0);
-  Fd fd(file_system().open(path.c_str(), flags, 0666));
-  if (fd.get() < 0) return describe("Impossibile aprire", path, errno);
+namespace {
+
+// Writes bytes at offset of the open file; a failed write that was extending
+// the file is cut back to the old length.
+IoError write_open_file(int fd, const fs::path& path, uint64_t offset, std::string_view bytes, bool sync) {
   struct stat st;
-  if (::fstat(fd.get(), &st) != 0) return describe("Impossibile leggere la lunghezza di", path, errno);
+  if (::fstat(fd, &st) != 0) return describe("Impossibile leggere la lunghezza di", path, errno);
   const auto old_length = static_cast<uint64_t>(st.st_size);
-  IoError err = write_all(fd.get(), offset, bytes, path);
-  if (!err && options.sync && file_system().fsync(fd.get()) != 0)
+  IoError err = write_all(fd, offset, bytes, path);
+  if (!err && sync && file_system().fsync(fd) != 0)
     err = describe("Errore nel salvataggio su disco di", path, errno);
   if (err && offset + bytes.size() > old_length) {
     // Cut back what the failed write added at the end of the file.
-    file_system().ftruncate(fd.get(), static_cast<off_t>(old_length));
-    if (options.sync) file_system().fsync(fd.get());
+    file_system().ftruncate(fd, static_cast<off_t>(old_length));
+    if (sync) file_system().fsync(fd);
   }
+  return err;
+}
+
+constexpr std::string_view kBusy = " è in uso da un altro programma";
+
+IoError lock_failure(const FileLock& lock, const fs::path& path) {
+  if (lock.busy()) return file_busy_message(path);
+  if (lock.missing()) return describe("Impossibile aprire", path, ENOENT);
+  return lock.error() ? lock.error() : describe("Impossibile aprire", path, EIO);
+}
+
+}  // namespace
+
+std::string file_busy_message(const fs::path& path) {
+  std::string name = path.filename().string();
+  for (char& c : name)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return "Il file " + name + std::string(kBusy);
+}
+
+bool is_file_busy(const IoError& error) { return error && error->ends_with(kBusy); }
+
+IoError lock_for_replace(const fs::path& path, std::optional<FileLock>& lock) {
+  lock.emplace(path, kReplaceLockWaitMs);
+  if (lock->held() || lock->missing()) return std::nullopt;
+  return lock_failure(*lock, path);
+}
+
+IoError write_at(const fs::path& path, uint64_t offset, std::string_view bytes, WriteOptions options) {
+  if (options.lock) {
+    FileLock lock(path, kRecordLockWaitMs, options.create);
+    if (!lock.held()) return lock_failure(lock, path);
+    return write_open_file(lock.fd(), path, offset, bytes, options.sync);
+  }
+  int flags = O_WRONLY | O_CLOEXEC | (options.create ? O_CREAT : 0);
+  Fd fd(file_system().open(path.c_str(), flags, 0666));
+  if (fd.get() < 0) return describe("Impossibile aprire", path, errno);
+  IoError err = write_open_file(fd.get(), path, offset, bytes, options.sync);
   if (fd.close() != 0 && !err) err = describe("Errore in chiusura di", path, errno);
   return err;
+}
+
+IoError append_record(const fs::path& path, int k, std::string_view bytes, int* landed) {
+  FileLock lock(path, kRecordLockWaitMs, true);
+  if (!lock.held()) return lock_failure(lock, path);
+  struct stat st;
+  if (::fstat(lock.fd(), &st) != 0) return describe("Impossibile leggere la lunghezza di", path, errno);
+  const uint64_t whole = static_cast<uint64_t>(st.st_size) / static_cast<uint64_t>(k);
+  if (IoError e = write_open_file(lock.fd(), path, whole * k, bytes, true)) return e;
+  if (landed) *landed = static_cast<int>(whole + 1);
+  return std::nullopt;
+}
+
+FileLock::FileLock(const fs::path& path, int wait_ms, bool create) {
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(wait_ms);
+  for (;;) {
+    int fd = file_system().open(path.c_str(), O_RDWR | O_CLOEXEC | (create ? O_CREAT : 0), 0666);
+    if (fd < 0) {
+      if (errno == ENOENT) missing_ = true;
+      else error_ = describe("Impossibile aprire", path, errno);
+      return;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      const int err = errno;
+      file_system().close(fd);
+      if (err != EWOULDBLOCK && err != EINTR) {
+        error_ = describe("Impossibile bloccare", path, err);
+        return;
+      }
+      if (Clock::now() >= deadline) {
+        busy_ = true;
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      continue;
+    }
+    // Locked; but if the file was renamed over meanwhile, the lock belongs
+    // to a file that the path no longer names: take the new one.
+    struct stat held, named;
+    if (::fstat(fd, &held) == 0 && ::stat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+        held.st_ino == named.st_ino) {
+      fd_ = fd;
+      return;
+    }
+    file_system().close(fd);
+  }
+}
+
+FileLock::~FileLock() {
+  if (fd_ >= 0) file_system().close(fd_);
 }
 
 ReadResult read_record(const fs::path& path, int n, int k) {
@@ -175,29 +270,101 @@ IoError write_record(const fs::path& path, int n, int k, std::string_view bytes,
   return write_at(path, static_cast<uint64_t>(n - 1) * k, bytes, options);
 }
 
-IoError write_file_atomic(const fs::path& path, std::string_view bytes) {
+namespace {
+
+fs::path temporary_name(const fs::path& target) {
   static std::atomic<unsigned> counter{0};
-  fs::path temp = path;
+  fs::path temp = target;
   temp += ".riv" + std::to_string(::getpid()) + "_" + std::to_string(counter++) + ".tmp";
-  Fd fd(file_system().open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-  if (fd.get() < 0) return describe("Impossibile creare", temp, errno);
-  IoError err = write_all(fd.get(), 0, bytes, temp);
-  if (!err && file_system().fsync(fd.get()) != 0) err = describe("Errore nel salvataggio su disco di", temp, errno);
-  if (fd.close() != 0 && !err) err = describe("Errore in chiusura di", temp, errno);
-  if (!err && file_system().rename(temp.c_str(), path.c_str()) != 0)
-    err = describe("Impossibile sostituire", path, errno);
-  if (err) {
-    file_system().unlink(temp.c_str());
-    return err;
-  }
-  // Make the rename itself durable.
+  return temp;
+}
+
+void sync_directory_of(const fs::path& path) {
   fs::path dir = path.parent_path().empty() ? fs::path(".") : path.parent_path();
   int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dfd >= 0) {
     ::fsync(dfd);
     ::close(dfd);
   }
+}
+
+}  // namespace
+
+AtomicWriter::AtomicWriter(fs::path target) : target_(std::move(target)) {
+  // An empty path is what log_path gives a refused name: nothing is created.
+  if (target_.empty()) {
+    error_ = std::string("Nome di file non valido");
+    return;
+  }
+  temp_ = temporary_name(target_);
+  fd_ = file_system().open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd_ < 0) error_ = describe("Impossibile creare", temp_, errno);
+}
+
+AtomicWriter::~AtomicWriter() {
+  if (fd_ >= 0) file_system().close(fd_);
+  if (!temp_.empty()) file_system().unlink(temp_.c_str());
+}
+
+IoError AtomicWriter::append(std::string_view bytes) {
+  if (error_) return error_;
+  error_ = write_all(fd_, written_, bytes, temp_);
+  written_ += bytes.size();
+  return error_;
+}
+
+IoError AtomicWriter::commit() {
+  if (error_) return error_;
+  IoError err;
+  if (file_system().fsync(fd_) != 0) err = describe("Errore nel salvataggio su disco di", temp_, errno);
+  const int closed = file_system().close(fd_);
+  fd_ = -1;
+  if (closed != 0 && !err) err = describe("Errore in chiusura di", temp_, errno);
+  if (!err && file_system().rename(temp_.c_str(), target_.c_str()) != 0)
+    err = describe("Impossibile sostituire", target_, errno);
+  if (err) {
+    error_ = err;
+    return err;  // the destructor removes the temporary file
+  }
+  temp_.clear();
+  // Make the rename itself durable.
+  sync_directory_of(target_);
   return std::nullopt;
+}
+
+IoError write_file_atomic(const fs::path& path, std::string_view bytes) {
+  AtomicWriter out(path);
+  if (IoError e = out.append(bytes)) return e;
+  return out.commit();
+}
+
+std::vector<std::string> remove_stale_temporaries(const fs::path& dir) {
+  std::vector<std::string> removed;
+  std::error_code ec;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    // TARGET.riv<pid>_<n>.tmp, TARGET not empty, pid and n all digits.
+    constexpr std::string_view kEnd = ".tmp";
+    if (name.size() <= kEnd.size() || name.compare(name.size() - kEnd.size(), kEnd.size(), kEnd) != 0) continue;
+    const size_t riv = name.rfind(".riv");
+    if (riv == std::string::npos || riv == 0) continue;
+    const std::string_view mid = std::string_view(name).substr(riv + 4, name.size() - kEnd.size() - riv - 4);
+    const size_t sep = mid.find('_');
+    if (sep == std::string_view::npos || sep == 0 || sep + 1 == mid.size() || sep > 9) continue;
+    auto digits = [](std::string_view d) {
+      return std::all_of(d.begin(), d.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    if (!digits(mid.substr(0, sep)) || !digits(mid.substr(sep + 1))) continue;
+    const long pid = std::stol(std::string(mid.substr(0, sep)));
+    if (pid <= 0 || pid == ::getpid()) continue;
+    // Only when the process that made it is gone (EPERM: it runs as someone else).
+    if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+    std::error_code type_ec;
+    if (!it->is_regular_file(type_ec) || it->is_symlink(type_ec)) continue;
+    if (file_system().unlink(it->path().c_str()) == 0) removed.push_back(name);
+  }
+  std::sort(removed.begin(), removed.end());
+  return removed;
 }
 
 IoError remove_file(const fs::path& path) {
@@ -233,4 +400,18 @@ bool valid_file_name(std::string_view name) {
     if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || kAllowed.find(c) != std::string_view::npos))
       return false;
   return true;
+}
+
+bool valid_log_name(std::string_view name) {
+  if (name.empty() || name.size() > 8) return false;
+  std::string upper(name);
+  for (char& c : upper)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return valid_file_name(upper);
+}
+
+std::string stored_log_name(std::string_view stored) {
+  const size_t end = stored.find_first_of(std::string_view(" \0", 2));
+  std::string_view name = stored.substr(0, end);
+  return valid_log_name(name) ? std::string(name) : std::string();
 }

@@ -28,6 +28,18 @@ std::filesystem::path station_file(const std::filesystem::path& dir, std::string
 // callers refuse it first.
 bool valid_file_name(std::string_view name);
 
+// The rule every log name passes before a file is named after it, whether
+// typed, read from rivanto.ini or given on the command line: 1 to 8
+// characters accepted by valid_file_name, small letters taken as capitals
+// (old configurations hold names in small letters; station_file finds the
+// file in either case). So no separator, no "..", no control byte.
+bool valid_log_name(std::string_view name);
+
+// The log name held in a stored field (rivanto.ini, a command-line word):
+// the text up to its first NUL or blank, when it passes valid_log_name;
+// empty otherwise, which every caller treats as no log chosen.
+std::string stored_log_name(std::string_view stored);
+
 // The .log files of dir (extension in any letter case, regular files only),
 // in name order.
 std::vector<std::filesystem::path> find_log_files(const std::filesystem::path& dir);
@@ -49,6 +61,7 @@ ReadResult read_at(const std::filesystem::path& path, uint64_t offset, size_t si
 struct WriteOptions {
   bool create = true;  // create the file when missing
   bool sync = true;    // fsync before closing
+  bool lock = true;    // under the FileLock (waiting kRecordLockWaitMs)
 };
 // Writes all of bytes at offset. When the write fails part-way and it was
 // extending the file, the file is cut back to its old length, so a full disk
@@ -65,6 +78,88 @@ IoError write_record(const std::filesystem::path& path, int n, int k, std::strin
 // written, flushed and renamed over it, so a crash leaves the old or the new
 // file, never neither. On failure the old file is untouched.
 IoError write_file_atomic(const std::filesystem::path& path, std::string_view bytes);
+
+// A file replaced as a stream of bytes in bounded memory: the bytes go to
+// a temporary file beside the target (the name of write_file_atomic), and
+// commit() flushes it and renames it over the target. Destroyed without a
+// successful commit, the temporary file is removed and the target is as it
+// was.
+class AtomicWriter {
+ public:
+  explicit AtomicWriter(std::filesystem::path target);
+  ~AtomicWriter();
+  AtomicWriter(const AtomicWriter&) = delete;
+  AtomicWriter& operator=(const AtomicWriter&) = delete;
+
+  // Set when the temporary file could not be created or written.
+  const IoError& error() const { return error_; }
+  IoError append(std::string_view bytes);
+  IoError commit();
+
+ private:
+  std::filesystem::path target_, temp_;
+  int fd_ = -1;
+  uint64_t written_ = 0;
+  IoError error_;
+};
+
+// The temporary files of write_file_atomic and AtomicWriter are named
+// TARGET.riv<pid>_<n>.tmp. Removes those of dir whose process is gone (a
+// kill during a replacement leaves one behind); files of a running process
+// and every other name are left alone. Returns the names removed.
+std::vector<std::string> remove_stale_temporaries(const std::filesystem::path& dir);
+
+// An exclusive advisory lock (flock) on a file, held for the life of the
+// object. Every writer of a log takes it: an append or a record rewrite for
+// the moment of its write, a whole-file replacement (sort, deletion, copy,
+// conversion) from its first read to its rename, so no write lands in a
+// file that is being replaced. The lock is taken on the file the path names
+// at that moment: a file renamed over while waiting is opened again.
+class FileLock {
+ public:
+  // Tries for up to wait_ms (0: once). A missing file is created when
+  // create is set, else the lock fails with missing().
+  FileLock(const std::filesystem::path& path, int wait_ms, bool create = false);
+  ~FileLock();
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+
+  bool held() const { return fd_ >= 0; }
+  // Another program holds the lock (still after wait_ms).
+  bool busy() const { return busy_; }
+  bool missing() const { return missing_; }
+  // The open descriptor of the locked file (read and write).
+  int fd() const { return fd_; }
+  const IoError& error() const { return error_; }
+
+ private:
+  int fd_ = -1;
+  bool busy_ = false, missing_ = false;
+  IoError error_;
+};
+
+// How long a write waits for another program's lock: appends and record
+// rewrites wait for a replacement to finish; a replacement waits only for
+// another's single write.
+inline constexpr int kRecordLockWaitMs = 30000;
+inline constexpr int kReplaceLockWaitMs = 2000;
+
+// The message of a lock held by another program, and its test, for the
+// screens that show it in a window of their own instead of failing.
+std::string file_busy_message(const std::filesystem::path& path);
+bool is_file_busy(const IoError& error);
+
+// Locks path for a whole-file replacement (waiting kReplaceLockWaitMs). A
+// missing file needs no lock (held() false, no error); a lock held by
+// another program gives file_busy_message.
+IoError lock_for_replace(const std::filesystem::path& path, std::optional<FileLock>& lock);
+
+// Appends one record of size k at the real end of the file at the moment
+// of writing (under the FileLock; a partial last record is overwritten), so
+// two programs appending to one log never write the same record. The file
+// is created when missing and flushed before returning; *landed gets the
+// record number (from 1) where it went.
+IoError append_record(const std::filesystem::path& path, int k, std::string_view bytes, int* landed);
 
 // Removes a file; a missing file is no error.
 IoError remove_file(const std::filesystem::path& path);

@@ -10,8 +10,11 @@
 namespace {
 constexpr int kConfigBytesRead = 183;  // the 184th byte of the record is never touched
 
-// The logbook's rule for log names, at most 8 characters.
-bool valid_map_log_name(std::string_view name) { return name.size() <= 8 && valid_file_name(name); }
+// The logbook's rule for typed log names (capitals, at most 8 characters);
+// an empty answer names no log and is told so.
+bool valid_map_log_name(std::string_view name) {
+  return name.empty() || (valid_log_name(name) && valid_file_name(name));
+}
 
 // QSOs of a log; a log that is there but empty is removed (it holds
 // nothing, and a failed open must leave no file behind). A short file with
@@ -41,9 +44,12 @@ void draw_main_screen(DeduzState& st) {
 }  // namespace
 
 void load_deduz_config(DeduzState& st) {
+  // Temporary files of replacements that a killed run left behind.
+  remove_stale_temporaries(st.dir);
   st.config = read_config_file(st.dir);
   st.own_call = fixed::text(st.config.own_call);
-  st.log_name = fixed::text(st.config.current_file);
+  // A stored name that fails the name rule is no log chosen.
+  st.log_name = stored_log_name(fixed::raw(st.config.current_file));
 }
 
 IoError write_config_log_name(const std::filesystem::path& dir, std::string_view name) {
@@ -75,7 +81,7 @@ void load_worked_tables(DeduzState& st) {
     say_missing(st, st.log_name);
     return;
   }
-  std::string file = fixed::text(st.config.current_file);
+  const std::string& file = st.log_name;
   put_map_raw(ms, 27, 25, "(" + file + ".LOG contiene" + basic_number(n) + "QSO)", vga::kBrightWhite);
   put_map_raw(ms, 25, 29, "Lettura del QSO n.", vga::kBrightWhite);
   WorkedTableBuilder builder(st.map_band, n);

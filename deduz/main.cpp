@@ -4,12 +4,14 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <iostream>
 #include <string>
 
 #include "common/station_defaults.h"
 #include "common/version.h"
+#include "common/cp437.h"
 #include "deduz/deduz.h"
 #include "deduz/sdl_window.h"
 
@@ -36,7 +38,7 @@ class CloseThenExec : public Launcher {
 };
 }  // namespace
 
-int main(int argc, char** argv) {
+static int run_main(int argc, char** argv) {
   // Answered before the terminal or a window is touched.
   if (argc > 1 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
     std::printf(
@@ -91,5 +93,19 @@ int main(int argc, char** argv) {
   }
   device.reset();
   std::cerr << "DEROV: " << failure << "\n";
+  return 1;
+}
+
+// Any exception that escapes is caught here, so that unwinding gives the
+// terminal back (the console's destructor) before the message is printed;
+// an uncaught one would abort with the terminal left raw.
+int main(int argc, char** argv) {
+  try {
+    return run_main(argc, argv);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s: errore: %s\n", "deduz", cp437::terminal_text(e.what()).c_str());
+  } catch (...) {
+    std::fprintf(stderr, "%s: errore sconosciuto\n", "deduz");
+  }
   return 1;
 }

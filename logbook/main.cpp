@@ -3,10 +3,12 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 
 #include "common/station_defaults.h"
 #include "common/version.h"
+#include "common/cp437.h"
 #include "logbook/core/app_state.h"
 #include "logbook/core/rivanto.h"
 #include "logbook/packet/packet_session.h"
@@ -27,7 +29,7 @@ std::unique_ptr<Printer> make_printer(const Settings& s, const std::filesystem::
 }
 }  // namespace
 
-int main(int argc, char** argv) {
+static int run_main(int argc, char** argv) {
   // Answered before the terminal is touched.
   if (argc > 1 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
     std::printf(
@@ -75,4 +77,18 @@ int main(int argc, char** argv) {
   }
   for (const auto& l : st.final_lines) std::printf("%s\n", l.c_str());
   return rc;
+}
+
+// Any exception that escapes is caught here, so that unwinding gives the
+// terminal back (the console's destructor) before the message is printed;
+// an uncaught one would abort with the terminal left raw.
+int main(int argc, char** argv) {
+  try {
+    return run_main(argc, argv);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s: errore: %s\n", "rivanto", cp437::terminal_text(e.what()).c_str());
+  } catch (...) {
+    std::fprintf(stderr, "%s: errore sconosciuto\n", "rivanto");
+  }
+  return 1;
 }

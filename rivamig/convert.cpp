@@ -1,5 +1,7 @@
 #include "rivamig/convert.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -8,6 +10,7 @@
 namespace fs = std::filesystem;
 
 namespace {
+constexpr uint64_t kConvertBlock = 1024;  // records per read
 }  // namespace
 
 int converter_slot(std::string_view band_code, std::string_view mode_code) {
@@ -44,28 +47,65 @@ fs::path old_copy_path(const fs::path& log) {
 
 ConvertResult convert_log(const fs::path& log, const PrefixTable& prefixes, const ConvertHooks& hooks) {
   ConvertResult result;
-  ReadResult old = read_file(log);
-  if (old.error || old.missing) {
-    result.error = old.error ? *old.error : "Impossibile aprire " + log.string();
+  // Held to the end: another program waits, or is told the log is in use,
+  // instead of writing into a log that is being replaced.
+  FileLock lock(log, kReplaceLockWaitMs);
+  if (!lock.held()) {
+    result.error = lock.busy() ? file_busy_message(log) : "Impossibile aprire " + log.string();
     return result;
   }
-  const int n = static_cast<int>(old.bytes.size() / kOldRecordSize);
+  struct stat before;
+  if (::fstat(lock.fd(), &before) != 0) {
+    result.error = "Impossibile leggere la lunghezza di " + log.string();
+    return result;
+  }
+  const auto length = static_cast<uint64_t>(before.st_size);
+  if (length > kMaxOldLogBytes) {
+    result.error = "Il file " + log.filename().string() + " (" + std::to_string(length) +
+                   " byte) è troppo grande per un log della versione 2.9";
+    return result;
+  }
+  const int n = static_cast<int>(length / kOldRecordSize);
   if (hooks.started) hooks.started(n);
 
-  std::string converted;
-  converted.reserve(static_cast<size_t>(n) * kQsoRecordSize);
-  const auto* p = reinterpret_cast<const uint8_t*>(old.bytes.data());
-  for (int w = 1; w <= n; ++w) {
-    const QsoRecord::Bytes rec = convert_record(p + static_cast<size_t>(w - 1) * kOldRecordSize, prefixes).to_bytes();
-    converted.append(reinterpret_cast<const char*>(rec.data()), rec.size());
-    if (hooks.converted) hooks.converted(w);
+  // Both files are streamed a block of records at a time, so memory stays
+  // bounded whatever the file holds.
+  AtomicWriter copy(old_copy_path(log));
+  AtomicWriter converted(log);
+  std::string out;
+  for (uint64_t offset = 0; offset < length;) {
+    const size_t want = static_cast<size_t>(std::min<uint64_t>(kConvertBlock * kOldRecordSize, length - offset));
+    ReadResult block = read_at(log, offset, want);
+    if (block.error || block.bytes.size() != want) {
+      result.error = block.error ? *block.error : "Il file " + log.filename().string() + " si è accorciato";
+      return result;
+    }
+    if ((result.error = copy.append(block.bytes))) return result;
+    const auto* p = reinterpret_cast<const uint8_t*>(block.bytes.data());
+    const int first = static_cast<int>(offset / kOldRecordSize) + 1;
+    const size_t whole = block.bytes.size() / kOldRecordSize;
+    out.clear();
+    for (size_t i = 0; i < whole; ++i) {
+      const QsoRecord::Bytes rec = convert_record(p + i * kOldRecordSize, prefixes).to_bytes();
+      out.append(reinterpret_cast<const char*>(rec.data()), rec.size());
+    }
+    if ((result.error = converted.append(out))) return result;
+    if (hooks.converted)
+      for (size_t i = 0; i < whole; ++i) hooks.converted(first + static_cast<int>(i));
+    offset += want;
   }
 
   // The copy first: until the rename below the log itself is untouched.
-  result.error = write_file_atomic(old_copy_path(log), old.bytes);
-  if (result.error) return result;
+  if ((result.error = copy.commit())) return result;
   if (hooks.before_replace) hooks.before_replace();
-  result.error = write_file_atomic(log, converted);
+  // A program that does not lock (an old one) may have added records while
+  // the log was read: then the log stays as it is, with them.
+  struct stat now;
+  if (::fstat(lock.fd(), &now) != 0 || static_cast<uint64_t>(now.st_size) != length) {
+    result.error = "Il file " + log.filename().string() + " è cambiato durante la conversione";
+    return result;
+  }
+  result.error = converted.commit();
   if (!result.error) result.qsos = n;
   return result;
 }

@@ -45,12 +45,19 @@ struct ConvertResult {
   IoError error;  // the log is then as it was
 };
 
+// No old log was ever larger: the logbook's 30000 QSOs ten times over. A
+// larger file is refused (it is no old log, and would take hours).
+constexpr uint64_t kMaxOldLogBytes = 10ull * kMaxQsos * kOldRecordSize;
+
 // Converts the old log at `log` (n = length / 60 records; a partial last
-// record stays only in the copy). The new log is built in memory, the
-// original bytes are written as old_copy_path(log) (replacing an earlier
-// one), then the new log replaces the old one through a flushed temporary
-// file and a rename. At every moment the log's name holds either the
+// record stays only in the copy). The log is locked (FileLock) for the whole
+// run and read a block at a time: the original bytes stream into
+// old_copy_path(log) (replacing an earlier one) and the new records into a
+// temporary file, so memory stays bounded. The copy is renamed into place
+// first, then, when the log's length is still the one read, the new log
+// replaces the old one. At every moment the log's name holds either the
 // untouched old log or the complete new one, so an interrupted run is
-// completed by running again.
+// completed by running again. A log held by another program, or larger
+// than kMaxOldLogBytes, is left alone with a message.
 ConvertResult convert_log(const std::filesystem::path& log, const PrefixTable& prefixes,
                           const ConvertHooks& hooks = {});

@@ -1,16 +1,18 @@
 // RIVAMIG, the converter of old-format logs: converts every old log of the
 // current directory, in the terminal it was started from.
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <string>
 
 #include "common/station_defaults.h"
 #include "common/version.h"
+#include "common/cp437.h"
 #include "logbook/core/app_state.h"
 #include "platform/terminal_console.h"
 #include "rivamig/rivamig.h"
 
-int main(int argc, char** argv) {
+static int run_main(int argc, char** argv) {
   // Answered before the terminal is touched.
   if (argc > 1 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
     std::printf(
@@ -46,4 +48,18 @@ int main(int argc, char** argv) {
   }
   for (const auto& l : st.final_lines) std::printf("%s\n", l.c_str());
   return rc;
+}
+
+// Any exception that escapes is caught here, so that unwinding gives the
+// terminal back (the console's destructor) before the message is printed;
+// an uncaught one would abort with the terminal left raw.
+int main(int argc, char** argv) {
+  try {
+    return run_main(argc, argv);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s: errore: %s\n", "rivamig", cp437::terminal_text(e.what()).c_str());
+  } catch (...) {
+    std::fprintf(stderr, "%s: errore sconosciuto\n", "rivamig");
+  }
+  return 1;
 }

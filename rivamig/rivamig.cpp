@@ -59,7 +59,7 @@ int end_with(AppState& st, std::initializer_list<std::string> lines, int rc = 0)
   int row = 12;
   for (const auto& l : lines) {
     put(st, row++, 1, l);
-    st.final_lines.push_back(l);
+    st.final_lines.push_back(cp437::terminal_text(l));  // names from the disk: glyphs only
   }
   st.final_lines.insert(st.final_lines.end(), {"", ""});
   st.console().present();
@@ -90,7 +90,27 @@ void draw_start_screen(AppState& st) {
 
 int run_rivamig(AppState& st) { return run_rivamig(st, {}); }
 
+namespace {
+int convert_all(AppState& st, const ConvertHooks& hooks);
+}  // namespace
+
 int run_rivamig(AppState& st, const ConvertHooks& hooks) {
+  try {
+    return convert_all(st, hooks);
+  } catch (const KeyScriptExhausted&) {
+    throw;  // a test's script ran out: the test reports it
+  } catch (const std::exception& e) {
+    // Out of memory or any other run-time error: the files are as the last
+    // finished step left them (every replacement is atomic).
+    beep(st);
+    return end_with(st, {"Errore: " + std::string(e.what()), "Conversione interrotta."}, 1);
+  }
+}
+
+namespace {
+int convert_all(AppState& st, const ConvertHooks& hooks) {
+  // Temporary files left by a killed earlier run are of no use.
+  remove_stale_temporaries(st.dir);
   draw_start_screen(st);
   if (wait_for_key(st, {key::kEnter, key::kEsc}) == key::kEsc) {
     clear_to_dos(st);
@@ -191,3 +211,4 @@ int run_rivamig(AppState& st, const ConvertHooks& hooks) {
   }
   return end_with(st, {"Conversione eseguita. Sono stati convertiti" + spaced(done) + "files."});
 }
+}  // namespace

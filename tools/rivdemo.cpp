@@ -2,10 +2,12 @@
 // small sample log (with its .dx file), for trying the programs out. Files
 // already there are left alone, so the demo keeps what the user did in it.
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "common/cp437.h"
 #include "common/config_record.h"
 #include "common/fixed_text.h"
 #include "common/log_file.h"
@@ -56,7 +58,7 @@ constexpr Sample kSamples[] = {
 };
 }  // namespace
 
-int main(int argc, char** argv) {
+static int run_main(int argc, char** argv) {
   fs::path out;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
@@ -141,4 +143,18 @@ int main(int argc, char** argv) {
     }
   }
   return 0;
+}
+
+// Any exception that escapes is caught here, so that unwinding gives the
+// terminal back (the console's destructor) before the message is printed;
+// an uncaught one would abort with the terminal left raw.
+int main(int argc, char** argv) {
+  try {
+    return run_main(argc, argv);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s: errore: %s\n", "rivdemo", cp437::terminal_text(e.what()).c_str());
+  } catch (...) {
+    std::fprintf(stderr, "%s: errore sconosciuto\n", "rivdemo");
+  }
+  return 1;
 }

@@ -1,8 +1,10 @@
 // rivhelp: builds the logbook's help file rivanto.hlp from its UTF-8 source.
 #include <cstdio>
+#include <exception>
 #include <cstring>
 #include <string>
 
+#include "common/cp437.h"
 #include "common/version.h"
 #include "tools/lib/help_builder.h"
 
@@ -20,7 +22,7 @@ void usage(std::FILE* to) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+static int run_main(int argc, char** argv) {
   if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
     usage(stdout);
     return 0;
@@ -39,4 +41,18 @@ int main(int argc, char** argv) {
     return 1;
   }
   return 0;
+}
+
+// Any exception that escapes is caught here, so that unwinding gives the
+// terminal back (the console's destructor) before the message is printed;
+// an uncaught one would abort with the terminal left raw.
+int main(int argc, char** argv) {
+  try {
+    return run_main(argc, argv);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s: errore: %s\n", "rivhelp", cp437::terminal_text(e.what()).c_str());
+  } catch (...) {
+    std::fprintf(stderr, "%s: errore sconosciuto\n", "rivhelp");
+  }
+  return 1;
 }

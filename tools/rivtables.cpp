@@ -4,6 +4,7 @@
 //   rivtables lookup --dir DIR CALLSIGN [DD.MM.YY]
 #include <algorithm>
 #include <cstdio>
+#include <exception>
 #include <ctime>
 #include <iostream>
 #include <map>
@@ -171,7 +172,7 @@ int run_lookup(const Args& a) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+static int run_main(int argc, char** argv) {
   Args a = parse_args(argc, argv);
   if (!a.error.empty()) {
     std::cerr << "rivtables: " << a.error << "\n" << kUsage;
@@ -191,4 +192,18 @@ int main(int argc, char** argv) {
   std::cerr << (a.command.empty() ? "rivtables: no command\n" : "rivtables: unknown command " + a.command + "\n")
             << kUsage;
   return 2;
+}
+
+// Any exception that escapes is caught here, so that unwinding gives the
+// terminal back (the console's destructor) before the message is printed;
+// an uncaught one would abort with the terminal left raw.
+int main(int argc, char** argv) {
+  try {
+    return run_main(argc, argv);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s: errore: %s\n", "rivtables", cp437::terminal_text(e.what()).c_str());
+  } catch (...) {
+    std::fprintf(stderr, "%s: errore sconosciuto\n", "rivtables");
+  }
+  return 1;
 }

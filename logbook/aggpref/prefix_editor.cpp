@@ -45,6 +45,10 @@ std::string six_digits(int32_t v) {
 
 IoError resort_table_files(const fs::path& dir) {
   IoError error;
+  // Each table is locked from its read to its rename, so a record written
+  // meanwhile by another program is not lost (it waits, or is refused).
+  std::optional<FileLock> lock;
+  if (IoError e = lock_for_replace(station_file(dir, kPrefixFileName), lock)) return e;
   std::vector<PrefixEntry> prefixes;
   for (const PrefixEntry& e : read_prefix_file(station_file(dir, kPrefixFileName), nullptr, &error))
     if (e.country_no > 0) prefixes.push_back(e);
@@ -54,6 +58,8 @@ IoError resort_table_files(const fs::path& dir) {
                                 &write_prefix_file))
     return e;
 
+  lock.reset();
+  if (IoError e = lock_for_replace(station_file(dir, kCountryFileName), lock)) return e;
   std::vector<CountryEntry> countries = read_country_file(station_file(dir, kCountryFileName), nullptr, &error);
   if (error) return error;
   shell_sort(countries, [](const CountryEntry& a, const CountryEntry& b) {
@@ -680,5 +686,15 @@ void resort_tables(AppState& st) {
   st.console().present();
   const IoError e = resort_table_files(st.dir);
   load_prefix_tables(st);
+  if (is_file_busy(e)) {
+    // Another program holds the table: nothing was changed.
+    beep(st);
+    clear_window(st, 18, 22, 22, 59);
+    put(st, 20, 24, e->substr(0, 34));
+    st.colour = st.palette.key_label();
+    put(st, 22, 33, " ESC per uscire ");
+    wait_for_esc(st);
+    return;
+  }
   if (e) throw FatalError(kErrDiskWrite, *e);
 }

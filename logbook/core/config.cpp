@@ -14,7 +14,8 @@ void load_config(AppState& st) {
 }
 
 void apply_config(AppState& st) {
-  st.log_name = fixed::text(st.config.current_file);
+  // A stored name that fails the name rule is no log chosen.
+  st.log_name = stored_log_name(fixed::raw(st.config.current_file));
   st.home = set_home_position(fixed::raw(st.config.own_locator));
   st.palette = Palette::for_mode(st.config.video_mode);
 }

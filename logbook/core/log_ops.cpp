@@ -78,10 +78,18 @@ bool read_qso(AppState& st, int n) {
   return true;
 }
 
-void write_qso(AppState& st, int n) {
+int write_qso(AppState& st, int n) {
   LogFile log(st.dir, st.log_name);
+  if (n > st.qso_count) {
+    // An append lands at the file's real end: another terminal may have
+    // added QSOs since this one counted.
+    const int landed = log.append(st.current_qso);
+    if (landed == 0) throw FatalError(kErrDiskWrite, log.error());
+    st.qso_count = landed;
+    return landed;
+  }
   if (!log.write(n, st.current_qso)) throw FatalError(kErrDiskWrite, log.error());
-  if (n > st.qso_count) st.qso_count = n;
+  return n;
 }
 
 void create_dx_file(AppState& st) {

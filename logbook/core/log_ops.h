@@ -9,9 +9,11 @@
 bool open_log(AppState& st);
 // Reads QSO n into current_qso (false when n is outside the log).
 bool read_qso(AppState& st, int n);
-// Writes current_qso as QSO n (qso_count + 1 appends and counts it). A disk
+// Writes current_qso as QSO n; n above qso_count appends it at the log's
+// real end (another program may have appended meanwhile) and qso_count
+// becomes the number where it landed. Returns the QSO's number. A disk
 // error ends the program with the fatal message.
-void write_qso(AppState& st, int n);
+int write_qso(AppState& st, int n);
 // Builds the .dx file from the whole log, with its progress window.
 void create_dx_file(AppState& st);
 // Merges current_qso into its .dx cell.

@@ -146,6 +146,8 @@ void draw_main_menu_bar(AppState& st) {
 }
 
 void startup(AppState& st) {
+  // Temporary files of replacements that a killed run left behind.
+  remove_stale_temporaries(st.dir);
   clear_white_on_black(st);
   load_config(st);
   draw_main_screen(st);
@@ -474,6 +476,9 @@ bool exit_program(AppState& st) {
   st.final_lines.push_back(bye);
   st.final_lines.push_back("");
   set_colour(st, kWhite, kBlack);
+  // File names and the backup directory come from the disk and the
+  // settings: they reach the terminal as glyphs only.
+  for (auto& l : st.final_lines) l = cp437::terminal_text(l);
   return true;
 }
 
@@ -486,5 +491,5 @@ void fatal_error_handler(AppState& st, int code, const std::string& detail) {
   put(st, 1, 1, l1);
   put(st, 2, 1, l2);
   st.final_lines = {l1, l2};
-  if (!detail.empty()) st.final_lines.push_back("(" + detail + ")");
+  if (!detail.empty()) st.final_lines.push_back(cp437::terminal_text("(" + detail + ")"));
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/cp437.h"
+#include "common/help_file.h"
 #include "common/station_files.h"
 
 namespace {
@@ -353,18 +354,10 @@ void show_help(AppState& st, int topic, HelpMode mode) {
     open_window(st, 15, 4, 23, 77);
     put(st, 15, 38, " HELP ");
   }
-  std::string data;
-  {
-    std::ifstream in(station_file(st.dir, "rivanto.hlp"), std::ios::binary);
-    if (in) data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-  const long line_count = static_cast<long>((data.size() + 79) / 80);
-  auto line = [&](long n) -> std::string {
-    if (n < 0 || n >= line_count) return std::string(80, ' ');
-    std::string l = data.substr(static_cast<size_t>(n) * 80, 80);
-    l.resize(80, ' ');
-    return l;
-  };
+  // A help file that cannot be read shows as a missing one.
+  const HelpFile help(station_file(st.dir, "rivanto.hlp"));
+  const long line_count = help.line_count();
+  auto line = [&](long n) { return help.line(n); };
 
   long pos = topic;
   bool at_top = true, at_end = false;
@@ -437,7 +430,9 @@ void show_help(AppState& st, int topic, HelpMode mode) {
 // --- Misc -------------------------------------------------------------------
 
 bool check_file_name(AppState& st, std::string_view name, FieldSettings* field) {
-  const bool ok = !name.empty() && valid_file_name(name);
+  // The rule of every log name (at most 8 characters, nothing that leaves
+  // the station directory), typed in capitals.
+  const bool ok = valid_log_name(name) && valid_file_name(name);
   if (!ok) {
     beep(st);
     if (field) field->initial.clear();

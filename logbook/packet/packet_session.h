@@ -76,6 +76,10 @@ class PacketSession {
   // Callsign + frequency of the last spot shown in this visit.
   std::string last_spot;
 
+  // The receive path fed with bytes directly, as if they had arrived at the
+  // port (tests and the fuzz harness; packet_receive_bytes.cpp).
+  friend void receive_bytes(PacketSession& session, std::string_view bytes);
+
  private:
   enum class Failure { kTimeout, kUnavailable };
   enum class KeyResult { kStay, kLeave };
@@ -158,6 +162,12 @@ constexpr size_t kPatternLineMax = 1024;
 // records, one per received line or 78-character piece of a longer one.
 constexpr int kReceiveRecord = 78;
 std::filesystem::path receive_buffer_path(const AppState& st);
+
+// Runs the receive path on bytes as if they had arrived at the port: the
+// receive window, the ReceiveBuffer, capture, printer and line checks all
+// see them; what the session sends back is dropped. The session's own port
+// is put back afterwards.
+void receive_bytes(PacketSession& session, std::string_view bytes);
 
 // Creates the session of this run and installs it in st.packet's hooks,
 // which own it. Tests pass an opener of their own and keep the pointer.

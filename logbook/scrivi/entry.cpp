@@ -232,9 +232,9 @@ void run_entry_screen(AppState& st, ContestTally* tally) {
     st.console().play({{600, 1}});
     if (tally) st.current_qso.qsl_sent = st.current_qso.qsl_rcvd = '-';
     slot_for_band_mode(st.current_qso);
-    write_qso(st, n + 1);
+    const int written = write_qso(st, n + 1);
     if (tally) {
-      count_written_qso(st, *tally, n + 1);
+      count_written_qso(st, *tally, written);
       draw_tally_panel(st, *tally);
     }
     update_dx_status(st);
@@ -267,7 +267,9 @@ void qso_entry(AppState& st) {
   st.contest_entry = false;
   // Current-format records must never be appended to a 2.9 log: open_log
   // names the converter.
-  if (classify_log(log_path(st.dir, st.log_name)) == LogFormat::Old) {
+  // No usable log name (none chosen, or refused by the name rule): open_log
+  // says the log does not exist, and nothing is created.
+  if (log_path(st.dir, st.log_name).empty() || classify_log(log_path(st.dir, st.log_name)) == LogFormat::Old) {
     open_log(st);
     return;
   }

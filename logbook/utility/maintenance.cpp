@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "common/cp437.h"
 #include "common/fixed_text.h"
 #include "common/log_file.h"
 #include "logbook/core/log_ops.h"
@@ -33,7 +34,11 @@ int leading_value(std::string_view s) {
   return negative ? -v : v;
 }
 
-fs::path temp_log_path(const fs::path& dir, std::string_view name) { return dir / (std::string(name) + ".tmp"); }
+// Empty (so nothing is written) for a name the name rule refuses.
+fs::path temp_log_path(const fs::path& dir, std::string_view name) {
+  if (!valid_log_name(name)) return {};
+  return dir / (std::string(name) + ".tmp");
+}
 
 // The whole records of a log file (a partial last record is left out).
 struct LogBytes {
@@ -97,6 +102,8 @@ IoError copy_qso_range(const fs::path& dir, std::string_view from, int first, in
     return "Il file " + std::string(from) + ".LOG non contiene i QSO da " + std::to_string(first) + " a " +
            std::to_string(last);
   const fs::path target = log_path(dir, to);
+  std::optional<FileLock> lock;
+  if (IoError e = lock_for_replace(target, lock)) return e;
   LogBytes dest = read_log_bytes(target);
   if (dest.error) return dest.error;
   if (IoError e = remove_file(dx_path(dir, to))) return e;
@@ -107,6 +114,10 @@ IoError copy_qso_range(const fs::path& dir, std::string_view from, int first, in
 CompactResult compact_log(const fs::path& dir, std::string_view name, const std::vector<QsoRange>& ranges) {
   CompactResult result;
   const fs::path path = log_path(dir, name);
+  // Held until the new log is in place: QSOs appended by another program
+  // wait for it, then go to the new log.
+  std::optional<FileLock> lock;
+  if ((result.error = lock_for_replace(path, lock))) return result;
   LogBytes log = read_log_bytes(path);
   if (log.error) {
     result.error = log.error;
@@ -130,6 +141,8 @@ CompactResult compact_log(const fs::path& dir, std::string_view name, const std:
 
 IoError sort_log_file(const fs::path& dir, std::string_view name) {
   const fs::path path = log_path(dir, name);
+  std::optional<FileLock> lock;
+  if (IoError e = lock_for_replace(path, lock)) return e;
   LogBytes log = read_log_bytes(path);
   if (log.error) return log.error;
   struct Entry {
@@ -149,6 +162,8 @@ IoError sort_log_file(const fs::path& dir, std::string_view name) {
 }
 
 IoError delete_log_files(const fs::path& dir, std::string_view name) {
+  std::optional<FileLock> lock;
+  if (IoError e = lock_for_replace(log_path(dir, name), lock)) return e;
   if (IoError e = remove_file(dx_path(dir, name))) return e;
   return remove_file(log_path(dir, name));
 }
@@ -258,6 +273,21 @@ class Dialog {
     st_.console().present();
   }
 
+  // Another program (a second terminal) holds the log: nothing was changed,
+  // and the operator is told so here instead of the fatal end. False when
+  // e is not that.
+  bool busy(const IoError& e) {
+    if (!is_file_busy(e)) return false;
+    beep(st_);
+    clear();
+    const int middle = (left_ + right_) / 2;
+    const int len = static_cast<int>(cp437::from_utf8(*e).size());
+    text(17, middle - len / 2, *e);
+    text(19, middle - 15, "Il file non è stato modificato.");
+    wait_esc();
+    return true;
+  }
+
  private:
   static constexpr int kTop = 15, kBottom = 23;
   AppState& st_;
@@ -288,6 +318,7 @@ bool is_current_log(const AppState& st, const std::string& dest) {
 }
 
 }  // namespace
+
 
 void copy_qsos(AppState& st) {
   if (!open_log(st)) return;
@@ -348,7 +379,9 @@ void copy_qsos(AppState& st) {
   d.clear();
   if (d.ask(19, 33, "Procedo (S/N) ?", 49) != YesNo::kYes) return;
   d.please_wait();
-  check(copy_qso_range(st.dir, st.log_name, first, last, dest));
+  const IoError copied = copy_qso_range(st.dir, st.log_name, first, last, dest);
+  if (d.busy(copied)) return;
+  check(copied);
   beep(st);
   d.text(19, 33, "Copia effettuata. ");
   d.wait_esc();
@@ -394,12 +427,15 @@ void delete_qsos(AppState& st) {
   if (!whole && marks.empty()) return;
 
   if (whole) {
-    check(delete_log_files(st.dir, st.log_name));
+    const IoError e = delete_log_files(st.dir, st.log_name);
+    if (d.busy(e)) return;
+    check(e);
     st.qso_count = 0;
   } else {
     d.clear();
     d.please_wait();
     CompactResult r = compact_log(st.dir, st.log_name, marks);
+    if (d.busy(r.error)) return;
     check(r.error);
     st.qso_count = r.qso_count;
   }
@@ -431,6 +467,7 @@ void sort_log(AppState& st) {
   const IoError e = sort_log_file(st.dir, st.log_name);
   load_prefix_tables(st);
   load_award_tables(st);
+  if (d.busy(e)) return;
   check(e);
   beep(st);
   d.clear();

@@ -7,7 +7,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fstream>
 #include <functional>
+#include <new>
 
 #include "common/fixed_text.h"
 #include "common/log_file.h"
@@ -383,3 +385,67 @@ TEST_F(RivamigTest, KilledRunLeavesOpenableLogAndRerunCompletes) {
 }
 
 }  // namespace
+
+// --- Hostile files and other programs ------------------------------------------
+
+TEST_F(RivamigTest, AHugeFileIsRefusedWithAMessageNotConvertedInMemory) {
+  s.write_file("PROVA.log", kOldLog);
+  // A sparse 200 GB file: an old log by its first record, no log by its size.
+  ASSERT_EQ(::truncate((s.dir() / "PROVA.log").c_str(), 200ll << 30), 0);
+  EXPECT_EQ(run_converting(), 1);
+  ASSERT_EQ(s.st.final_lines.size(), 5u);
+  EXPECT_EQ(s.st.final_lines[0], "Errore su disco: il file PROVA.LOG è rimasto com'era.");
+  EXPECT_EQ(s.st.final_lines[1], "Il file PROVA.log (214748364800 byte) è troppo grande per un log della versione 2.9");
+  EXPECT_EQ(fs::file_size(s.dir() / "PROVA.log"), 200ull << 30);
+  EXPECT_EQ(dir_names(), (std::vector<std::string>{"PROVA.log", "paesi.dat", "prefissi.dat"}));
+}
+
+TEST_F(RivamigTest, ARunTimeErrorEndsWithTheMessageAndLeavesTheLog) {
+  s.write_file("PROVA.log", kOldLog);
+  ConvertHooks hooks;
+  hooks.converted = [](int w) {
+    if (w == 2) throw std::bad_alloc();
+  };
+  EXPECT_EQ(run_converting(hooks), 1);
+  ASSERT_GE(s.st.final_lines.size(), 2u);
+  EXPECT_EQ(s.st.final_lines[0], "Errore: std::bad_alloc");
+  EXPECT_EQ(s.read_file("PROVA.log"), kOldLog);
+  EXPECT_EQ(dir_names(), (std::vector<std::string>{"PROVA.log", "paesi.dat", "prefissi.dat"}));
+}
+
+TEST_F(RivamigTest, RecordsAddedDuringTheRunAreNotLost) {
+  s.write_file("PROVA.log", kOldLog);
+  ConvertHooks hooks;
+  // A program that takes no lock adds a record while the log is read.
+  hooks.before_replace = [&] {
+    std::ofstream(s.dir() / "PROVA.log", std::ios::binary | std::ios::app) << kQso1;
+  };
+  EXPECT_EQ(run_converting(hooks), 1);
+  EXPECT_EQ(s.st.final_lines[1], "Il file PROVA.log è cambiato durante la conversione");
+  EXPECT_EQ(s.read_file("PROVA.log"), kOldLog + kQso1);
+  // A second run converts all four.
+  EXPECT_EQ(run_converting(), 0);
+  EXPECT_EQ(s.read_file("PROVA.log").size(), 4u * 64);
+}
+
+TEST_F(RivamigTest, ALogLockedByAnotherProgramIsLeftAlone) {
+  s.write_file("PROVA.log", kOldLog);
+  FileLock other(s.dir() / "PROVA.log", 0);
+  ASSERT_TRUE(other.held());
+  EXPECT_EQ(run_converting(), 1);
+  EXPECT_EQ(s.st.final_lines[1], "Il file PROVA.LOG è in uso da un altro programma");
+  EXPECT_EQ(s.read_file("PROVA.log"), kOldLog);
+  EXPECT_EQ(dir_names(), (std::vector<std::string>{"PROVA.log", "paesi.dat", "prefissi.dat"}));
+}
+
+TEST_F(RivamigTest, StaleTemporariesOfAKilledRunAreRemovedAtStart) {
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) _exit(0);
+  ASSERT_EQ(waitpid(child, nullptr, 0), child);
+  const std::string stale = "PROVA.log.riv" + std::to_string(child) + "_0.tmp";
+  s.write_file(stale, "half");
+  s.console.press(key::kEsc);
+  run_rivamig(s.st);
+  EXPECT_FALSE(fs::exists(s.dir() / stale));
+}

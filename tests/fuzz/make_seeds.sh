@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# Writes the seed corpora of the fuzz harnesses into OUT/<harness>/, from a
+# demo station made with the suite's own tools of BUILD (rivhelp, rivtables,
+# rivdemo) and a few hand-written cases. Nothing here is a stored binary.
+set -euo pipefail
+build=$1
+out=$2
+src=$(cd "$(dirname "$0")/../.." && pwd)
+cty=${RIV_CTY_DAT:-/usr/share/hamradio-files/cty.dat}
+station="$out/station"
+rm -rf "$out"
+mkdir -p "$station"
+"$build/rivhelp" "$src/data/help/rivanto_help.txt" "$station/rivanto.hlp"
+"$build/rivtables" countries --cty "$cty" --out "$station" >/dev/null
+"$build/rivtables" regions --src "$src/data/regions" --out "$station" >/dev/null
+"$build/rivdemo" --out "$station" >/dev/null
+
+seed() {  # seed HARNESS NAME: stdin becomes one seed file
+  mkdir -p "$out/$1"
+  cat >"$out/$1/$2"
+}
+head_bytes() { head -c "$2" "$station/$1"; }
+sep() { printf '|||'; }
+# The first n records of the demo log cut to the 60 bytes of the old format.
+old_log() {
+  local i
+  for ((i = 0; i < $1; i++)); do dd if="$station/DEMO.log" bs=1 skip=$((i * 64)) count=60 status=none; done
+}
+
+# Log and .dx readers.
+head_bytes DEMO.log 640 | seed log_file ten
+{ head_bytes DEMO.log 320; sep; cat "$station/DEMO.dx"; } | seed log_file with_dx
+{ head_bytes DEMO.log 200; sep; head_bytes DEMO.dx 100; } | seed log_file partial
+old_log 2 | seed log_file old
+printf '' | seed log_file empty
+head_bytes DEMO.log 59 | seed log_file short
+
+# Configuration.
+cat "$station/rivanto.ini" | seed config demo
+{ head_bytes rivanto.ini 126; printf '../VICT\0'; } | seed config escape
+{ head_bytes rivanto.ini 126; printf 'PROVA\0ZZ'; } | seed config nul
+head_bytes rivanto.ini 100 | seed config short
+
+# Tables: prefissi.dat ||| paesi.dat ||| a region table ||| callsigns.
+{ head_bytes prefissi.dat 1800; sep; head_bytes paesi.dat 870; sep; head_bytes province.dat 320; sep
+  printf 'I1ABC\nDL1XX\nMM0ABC\nIS0XYZ\n\nVK2/G4ABC\n'; } | seed tables demo
+{ cat "$station/prefissi.dat"; sep; cat "$station/paesi.dat"; sep; cat "$station/stati.dat"; } | seed tables whole
+{ head_bytes prefissi.dat 90; sep; head -c 290 /dev/zero; } | seed tables zero_countries
+
+# Help file.
+head_bytes rivanto.hlp 3200 | seed help start
+dd if="$station/rivanto.hlp" bs=80 skip=220 count=30 status=none | seed help topic
+printf 'RIGA\372' | seed help tiny
+
+# RIVAMIG: an old log ||| prefissi.dat.
+{ old_log 6; sep; head_bytes prefissi.dat 1800; } | seed rivamig demo
+{ head_bytes DEMO.log 12; printf '2K4'; dd if="$station/DEMO.log" bs=1 skip=15 count=45 status=none; printf 'xyz'; } |
+  seed rivamig band_2k4
+old_log 1 | seed rivamig one
+
+# Packet receive path.
+printf 'DX de IK0XYZ:    14025.0  DL1ABC       CW                  1234Z\r' | seed packet_receive spot
+printf '*** CONNECTED to IK0XYZ\r\7ciao\r*** DISCONNECTED\r' | seed packet_receive connect
+head -c 300 /dev/zero | tr '\0' 'A' | seed packet_receive long_line
+printf 'a\1b\10c\15\33[2Jd\r' | seed packet_receive controls
+
+# Records and character set.
+head_bytes DEMO.log 64 | seed codec record
+printf 'citt\205 \352 \033[31m\0\377' | seed codec cp437
+
+rm -rf "$station"
