@@ -196,8 +196,9 @@ CabrilloResult cabrillo_log(const ConfigRecord& config, const std::vector<QsoRec
   // Header values: given ones checked against their lists, defaults for the others.
   std::vector<std::pair<std::string, std::string>> categories;
   for (const auto& [tag, given] : options.categories) {
+    const std::string& wanted = tag;  // a structured binding cannot be captured before C++20 in clang 14
     auto known = std::find_if(cabrillo_categories().begin(), cabrillo_categories().end(),
-                              [&](const CategoryTag& t) { return t.tag == tag; });
+                              [&](const CategoryTag& t) { return t.tag == wanted; });
     if (known == cabrillo_categories().end()) {
       refuse(0, "unknown category tag " + tag);
     } else if (std::find(known->values.begin(), known->values.end(), given) == known->values.end()) {

@@ -168,7 +168,8 @@ TEST_F(AdifAnswerTest, ContestOutputOffersAdiOnTheFileQuestion) {
   ts.console.type("F").type("N").then([&] { EXPECT_EQ(ts.text(15, 30, 20), "(D = file ADIF .ADI)"); });
   ts.console.type("D").type("GARA").press(key::kEnter);
   EXPECT_TRUE(choose_contest_output(st, list));
-  const exchange::AdiFile f = exchange::parse_adi(ts.read_file("GARA.adi"));
+  const std::string text = ts.read_file("GARA.adi");
+  const exchange::AdiFile f = exchange::parse_adi(text);  // its records view the text
   ASSERT_EQ(f.records.size(), 1u);  // without the duplicate
   EXPECT_EQ(f.records[0].get("CALL").value_or(""), "IK1AAA");
 }
