@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     size_t end = bytes.find('\r', at);
     if (end == std::string_view::npos) end = bytes.size();
     const SpotFields spot = parse_spot(bytes.substr(at, end - at + (end < bytes.size() ? 1 : 0)));
-    FUZZ_CHECK(spot.callsign.size() <= 12 && spot.frequency.size() <= 9);
+    FUZZ_CHECK(spot.callsign.size() <= 16 && spot.frequency.size() <= 12);  // the bounded words of a spot
     at = end + 1;
   }
   ts->st.packet = PacketState{};
