@@ -4,14 +4,13 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <exception>
 #include <filesystem>
 #include <iostream>
 #include <string>
 
 #include "common/station_defaults.h"
 #include "common/version.h"
-#include "common/cp437.h"
+#include "common/guarded_main.h"
 #include "deduz/deduz.h"
 #include "deduz/sdl_window.h"
 
@@ -96,16 +95,4 @@ static int run_main(int argc, char** argv) {
   return 1;
 }
 
-// Any exception that escapes is caught here, so that unwinding gives the
-// terminal back (the console's destructor) before the message is printed;
-// an uncaught one would abort with the terminal left raw.
-int main(int argc, char** argv) {
-  try {
-    return run_main(argc, argv);
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "%s: errore: %s\n", "deduz", cp437::terminal_text(e.what()).c_str());
-  } catch (...) {
-    std::fprintf(stderr, "%s: errore sconosciuto\n", "deduz");
-  }
-  return 1;
-}
+int main(int argc, char** argv) { return suite::guarded_main("deduz", run_main, argc, argv); }

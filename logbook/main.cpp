@@ -3,12 +3,11 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <exception>
 #include <filesystem>
 
 #include "common/station_defaults.h"
 #include "common/version.h"
-#include "common/cp437.h"
+#include "common/guarded_main.h"
 #include "logbook/core/app_state.h"
 #include "logbook/core/rivanto.h"
 #include "logbook/packet/packet_session.h"
@@ -79,16 +78,4 @@ static int run_main(int argc, char** argv) {
   return rc;
 }
 
-// Any exception that escapes is caught here, so that unwinding gives the
-// terminal back (the console's destructor) before the message is printed;
-// an uncaught one would abort with the terminal left raw.
-int main(int argc, char** argv) {
-  try {
-    return run_main(argc, argv);
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "%s: errore: %s\n", "rivanto", cp437::terminal_text(e.what()).c_str());
-  } catch (...) {
-    std::fprintf(stderr, "%s: errore sconosciuto\n", "rivanto");
-  }
-  return 1;
-}
+int main(int argc, char** argv) { return suite::guarded_main("rivanto", run_main, argc, argv); }

@@ -1,13 +1,12 @@
 // RIVAMIG, the converter of old-format logs: converts every old log of the
 // current directory, in the terminal it was started from.
 #include <cstdio>
-#include <exception>
 #include <filesystem>
 #include <string>
 
 #include "common/station_defaults.h"
 #include "common/version.h"
-#include "common/cp437.h"
+#include "common/guarded_main.h"
 #include "logbook/core/app_state.h"
 #include "platform/terminal_console.h"
 #include "rivamig/rivamig.h"
@@ -50,16 +49,4 @@ static int run_main(int argc, char** argv) {
   return rc;
 }
 
-// Any exception that escapes is caught here, so that unwinding gives the
-// terminal back (the console's destructor) before the message is printed;
-// an uncaught one would abort with the terminal left raw.
-int main(int argc, char** argv) {
-  try {
-    return run_main(argc, argv);
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "%s: errore: %s\n", "rivamig", cp437::terminal_text(e.what()).c_str());
-  } catch (...) {
-    std::fprintf(stderr, "%s: errore sconosciuto\n", "rivamig");
-  }
-  return 1;
-}
+int main(int argc, char** argv) { return suite::guarded_main("rivamig", run_main, argc, argv); }

@@ -2,12 +2,11 @@
 // small sample log (with its .dx file), for trying the programs out. Files
 // already there are left alone, so the demo keeps what the user did in it.
 #include <cstdio>
-#include <exception>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "common/cp437.h"
+#include "common/guarded_main.h"
 #include "common/config_record.h"
 #include "common/fixed_text.h"
 #include "common/log_file.h"
@@ -145,16 +144,4 @@ static int run_main(int argc, char** argv) {
   return 0;
 }
 
-// Any exception that escapes is caught here, so that unwinding gives the
-// terminal back (the console's destructor) before the message is printed;
-// an uncaught one would abort with the terminal left raw.
-int main(int argc, char** argv) {
-  try {
-    return run_main(argc, argv);
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "%s: errore: %s\n", "rivdemo", cp437::terminal_text(e.what()).c_str());
-  } catch (...) {
-    std::fprintf(stderr, "%s: errore sconosciuto\n", "rivdemo");
-  }
-  return 1;
-}
+int main(int argc, char** argv) { return suite::guarded_main("rivdemo", run_main, argc, argv); }

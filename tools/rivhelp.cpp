@@ -1,10 +1,9 @@
 // rivhelp: builds the logbook's help file rivanto.hlp from its UTF-8 source.
 #include <cstdio>
-#include <exception>
 #include <cstring>
 #include <string>
 
-#include "common/cp437.h"
+#include "common/guarded_main.h"
 #include "common/version.h"
 #include "tools/lib/help_builder.h"
 
@@ -43,16 +42,4 @@ static int run_main(int argc, char** argv) {
   return 0;
 }
 
-// Any exception that escapes is caught here, so that unwinding gives the
-// terminal back (the console's destructor) before the message is printed;
-// an uncaught one would abort with the terminal left raw.
-int main(int argc, char** argv) {
-  try {
-    return run_main(argc, argv);
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "%s: errore: %s\n", "rivhelp", cp437::terminal_text(e.what()).c_str());
-  } catch (...) {
-    std::fprintf(stderr, "%s: errore sconosciuto\n", "rivhelp");
-  }
-  return 1;
-}
+int main(int argc, char** argv) { return suite::guarded_main("rivhelp", run_main, argc, argv); }

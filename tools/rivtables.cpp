@@ -4,7 +4,6 @@
 //   rivtables lookup --dir DIR CALLSIGN [DD.MM.YY]
 #include <algorithm>
 #include <cstdio>
-#include <exception>
 #include <ctime>
 #include <iostream>
 #include <map>
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "common/cp437.h"
+#include "common/guarded_main.h"
 #include "common/prefix_table.h"
 #include "common/version.h"
 #include "tools/lib/table_builder.h"
@@ -194,16 +194,4 @@ static int run_main(int argc, char** argv) {
   return 2;
 }
 
-// Any exception that escapes is caught here, so that unwinding gives the
-// terminal back (the console's destructor) before the message is printed;
-// an uncaught one would abort with the terminal left raw.
-int main(int argc, char** argv) {
-  try {
-    return run_main(argc, argv);
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "%s: errore: %s\n", "rivtables", cp437::terminal_text(e.what()).c_str());
-  } catch (...) {
-    std::fprintf(stderr, "%s: errore sconosciuto\n", "rivtables");
-  }
-  return 1;
-}
+int main(int argc, char** argv) { return suite::guarded_main("rivtables", run_main, argc, argv); }

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "common/guarded_main.h"
 #include "common/version.h"
 #include "tools/rivlog/commands.h"
 
@@ -30,7 +31,7 @@ void usage(std::FILE* out) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+static int run_main(int argc, char** argv) {
   if (argc < 2) {
     usage(stderr);
     return 2;
@@ -50,3 +51,5 @@ int main(int argc, char** argv) {
   std::fprintf(stderr, "rivlog: unknown command '%s' (rivlog --help lists them)\n", first.c_str());
   return 2;
 }
+
+int main(int argc, char** argv) { return suite::guarded_main("rivlog", run_main, argc, argv); }
