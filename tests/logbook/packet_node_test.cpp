@@ -90,23 +90,6 @@ class FakeNode {
   std::string heard_;
 };
 
-PrefixEntry prefix(const std::string& text, int country) {
-  PrefixEntry e;
-  fixed::set(e.prefix, text);
-  e.country_no = static_cast<int16_t>(country);
-  return e;
-}
-
-CountryEntry country(const std::string& pfx, int number, const std::string& name, const std::string& cont) {
-  CountryEntry e;
-  fixed::set(e.primary_prefix, pfx);
-  e.country_number = static_cast<int16_t>(number);
-  fixed::set(e.country_name, name);
-  fixed::set(e.continent, cont);
-  e.status = 'V';
-  return e;
-}
-
 // A station whose COM1 is the fake node; four countries, some .dx cells set.
 struct NodeBench {
   NodeBench() {
@@ -120,10 +103,10 @@ struct NodeBench {
     st.io.settings.com1 = node.address();
     ts.write_log({make_qso("21.12.26", "1000", "14", "CW", "HC2XX")});
     EXPECT_FALSE(write_country_file(ts.dir() / "paesi.dat",
-                                    {country("HC", 1, "ECUADOR", "SA"), country("DL", 2, "GERMANY", "EU"),
-                                     country("3B8", 3, "MAURITIUS", "AF"), country("EA", 4, "SPAIN", "EU")}));
+                                    {country_entry("HC", 1, "ECUADOR", "SA"), country_entry("DL", 2, "GERMANY", "EU"),
+                                     country_entry("3B8", 3, "MAURITIUS", "AF"), country_entry("EA", 4, "SPAIN", "EU")}));
     EXPECT_FALSE(write_prefix_file(ts.dir() / "prefissi.dat",
-                                   {prefix("3B8", 3), prefix("DL", 2), prefix("EA", 4), prefix("HC", 1)}));
+                                   {prefix_entry("3B8", 3), prefix_entry("DL", 2), prefix_entry("EA", 4), prefix_entry("HC", 1)}));
     load_prefix_tables(st);
     std::string dx(kDxFileSize, '\0');
     dx[0 * 39 + 19] = 'C';  // Ecuador, 21 MHz CW (slot 20)

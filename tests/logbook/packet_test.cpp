@@ -491,23 +491,6 @@ TEST(PacketTerminal, NextVisitAfterTheExitDialogsDisconnectStartsANewRun) {
 
 // --- Spots ------------------------------------------------------------------------------
 
-PrefixEntry prefix(const std::string& text, int country) {
-  PrefixEntry e;
-  fixed::set(e.prefix, text);
-  e.country_no = static_cast<int16_t>(country);
-  return e;
-}
-
-CountryEntry country(const std::string& pfx, int number, const std::string& name, const std::string& cont) {
-  CountryEntry e;
-  fixed::set(e.primary_prefix, pfx);
-  e.country_number = static_cast<int16_t>(number);
-  fixed::set(e.country_name, name);
-  fixed::set(e.continent, cont);
-  e.status = 'V';
-  return e;
-}
-
 // A DX-cluster line: spotter in 9 columns, frequency right-aligned in 9,
 // two blanks, the spotted callsign, comment and time.
 std::string spot_line(const std::string& freq, const std::string& call) {
@@ -535,8 +518,8 @@ TEST(PacketSpot, FieldsComeFromFixedColumnsAfterDxDe) {
 TEST(PacketSpot, SpotsAreShownOncePerVisitWithTheCountryCells) {
   Bench b;
   ASSERT_FALSE(write_country_file(b.ts.dir() / "paesi.dat",
-                                  {country("EA8", 1, "CANARY ISLANDS", "AF"), country("I", 2, "ITALY", "EU")}));
-  ASSERT_FALSE(write_prefix_file(b.ts.dir() / "prefissi.dat", {prefix("EA8", 1), prefix("I", 2)}));
+                                  {country_entry("EA8", 1, "CANARY ISLANDS", "AF"), country_entry("I", 2, "ITALY", "EU")}));
+  ASSERT_FALSE(write_prefix_file(b.ts.dir() / "prefissi.dat", {prefix_entry("EA8", 1), prefix_entry("I", 2)}));
   load_prefix_tables(b.st);
   std::string dx(kDxFileSize, '\0');
   dx[0] = 'C';       // 1.6 MHz phone
