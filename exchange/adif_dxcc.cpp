@@ -1,6 +1,7 @@
 // dxcc.dat: one text line per country of paesi.dat, "COUNTRY_NO DXCC NAME".
 #include <charconv>
 
+#include "common/text_lines.h"
 #include "exchange/adif.h"
 
 namespace exchange {
@@ -45,11 +46,8 @@ DxccMap read_dxcc_file(const std::filesystem::path& path, std::vector<std::strin
   std::string_view text = r.bytes;
   int line_no = 0;
   while (!text.empty()) {
-    const size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    const std::string_view line = text_lines::next_line(text);
     ++line_no;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (line.empty()) continue;
     DxccEntry e;
     const char* p = line.data();

@@ -1,3 +1,4 @@
+#include "common/text_lines.h"
 #include "tools/lib/cty_dat.h"
 
 #include "common/fixed_text.h"
@@ -54,11 +55,8 @@ CtyFile parse_cty(std::string_view text) {
     file.errors.push_back("cty.dat line " + std::to_string(line_no) + ": " + what);
   };
   for (std::string_view rest = text; !rest.empty();) {
-    const size_t eol = rest.find('\n');
-    std::string_view line = rest.substr(0, eol);
-    rest = eol == std::string_view::npos ? std::string_view() : rest.substr(eol + 1);
+    const std::string_view line = text_lines::next_line(rest);
     ++line_no;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (fixed::trim(line).empty()) continue;
 
     if (line[0] != ' ' && line[0] != '\t') {

@@ -1,3 +1,4 @@
+#include "common/text_lines.h"
 #include "tools/lib/table_builder.h"
 
 #include <algorithm>
@@ -425,11 +426,8 @@ std::vector<CtyCsvRow> parse_cty_csv(std::string_view text, std::vector<std::str
   std::vector<CtyCsvRow> rows;
   int line_no = 0;
   while (!text.empty()) {
-    const size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    const std::string_view line = text_lines::next_line(text);
     ++line_no;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (line.empty()) continue;
     std::vector<std::string_view> cols;
     for (size_t at = 0; cols.size() < 3;) {
@@ -507,11 +505,8 @@ RegionTable parse_region_source(RegionKind kind, std::string_view text, std::vec
   const char* names[] = {"code", "name", "region", "prefix"};
   int line_no = 0;
   for (std::string_view rest = text; !rest.empty();) {
-    const size_t eol = rest.find('\n');
-    std::string_view line = rest.substr(0, eol);
-    rest = eol == std::string_view::npos ? std::string_view() : rest.substr(eol + 1);
+    const std::string_view line = text_lines::next_line(rest);
     ++line_no;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     const std::string trimmed = fixed::trim(line);
     if (trimmed.empty() || trimmed[0] == '#') continue;
     const std::string where = std::string(region_source_name(kind)) + " line " + std::to_string(line_no) + ": ";
