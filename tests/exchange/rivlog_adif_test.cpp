@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "common/config_record.h"
 #include "common/fixed_text.h"
 #include "common/log_file.h"
 #include "common/prefix_table.h"
@@ -117,6 +118,25 @@ TEST_F(RivlogAdifTest, ImportReportsDryRunsAndBuildsTheDxFile) {
   EXPECT_EQ(log.qso_count(), 2);
   EXPECT_EQ(rivlog("import none.adi --log NUOVO").status, 1);
   EXPECT_EQ(rivlog("import --log NUOVO").status, 2);
+}
+
+// Log names from the command line and from rivanto.ini pass the rule of typed
+// names: nothing outside the station directory is read or written.
+TEST_F(RivlogAdifTest, LogNamesThatLeaveTheStationDirectoryAreRefused) {
+  write_log("PROVA", {make_qso("01.02.24", "1200", "14", "SSB", "IK1AAA")});
+  for (const char* args : {"export --log ../PROVA", "export --log /tmp/X", "import x.adi --log A/B",
+                           "cabrillo --from 1 --to 1 --contest X --log ..", "export --log TROPPOLUNGO"}) {
+    const Outcome r = rivlog(args);
+    EXPECT_EQ(r.status, 1) << args;
+    EXPECT_NE(r.output.find("is not a valid log name"), std::string::npos) << args << ": " << r.output;
+  }
+  ConfigRecord c;
+  fixed::set(c.current_file, "../PROVA");
+  ASSERT_FALSE(write_config_file(dir(), c));
+  const Outcome r = rivlog("export");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.output.find("no usable log set in rivanto.ini"), std::string::npos) << r.output;
+  EXPECT_FALSE(std::filesystem::exists(dir() / "PROVA.adi"));
 }
 
 }  // namespace

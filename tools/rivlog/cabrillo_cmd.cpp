@@ -4,12 +4,12 @@
 #include <string>
 
 #include "common/config_record.h"
-#include "common/fixed_text.h"
 #include "common/log_file.h"
 #include "common/station_files.h"
 #include "common/version.h"
 #include "exchange/cabrillo.h"
 #include "tools/rivlog/commands.h"
+#include "tools/rivlog/station_log.h"
 
 namespace rivlog {
 namespace {
@@ -39,25 +39,14 @@ void help() {
       "Run in the station directory. Nothing is written when a QSO cannot be.\n");
 }
 
-int fail(const std::string& message) {
-  std::fprintf(stderr, "rivlog cabrillo: %s\n", message.c_str());
-  return 1;
-}
-int usage_error(const std::string& message) {
-  std::fprintf(stderr, "rivlog cabrillo: %s (rivlog cabrillo --help)\n", message.c_str());
-  return 2;
-}
+const Messages kMessages{"cabrillo"};
+int fail(const std::string& message) { return kMessages.fail(message); }
+int usage_error(const std::string& message) { return kMessages.usage_error(message); }
 
 bool parse_number(const std::string& s, long long* out) {
   if (s.empty() || s.size() > 12 || s.find_first_not_of("0123456789") != std::string::npos) return false;
   *out = std::stoll(s);
   return true;
-}
-
-std::string upper(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return s;
 }
 
 bool ends_with_log(const std::string& name) {
@@ -111,7 +100,6 @@ int run_cabrillo(const Args& args) {
       options.operators = upper(v);
     } else if (opt == "--log") {
       if (!take(&log_name)) return usage_error("--log needs a name");
-      log_name = upper(log_name);
     } else if (opt == "-o" || opt == "--output") {
       if (!take(&output)) return usage_error(opt + " needs a file name");
     } else if (opt.rfind("--category-", 0) == 0) {
@@ -127,15 +115,7 @@ int run_cabrillo(const Args& args) {
 
   const fs::path dir = ".";
   const ConfigRecord config = read_config_file(dir);
-  if (log_name.empty()) log_name = fixed::text(config.current_file);
-  if (log_name.empty()) return usage_error("no current log in rivanto.ini: give --log NAME");
-  if (!valid_file_name(log_name)) return fail("'" + log_name + "' is not a valid log name");
-  switch (classify_log(log_path(dir, log_name))) {
-    case LogFormat::Missing: return fail("log " + log_name + ".log not found");
-    case LogFormat::TooShort: return fail("log " + log_name + ".log holds no QSO");
-    case LogFormat::Old: return fail("log " + log_name + ".log is in the 2.9 format: convert it with rivamig first");
-    case LogFormat::Current: break;
-  }
+  if (int refused = choose_log(kMessages, dir, config, log_name, false, &log_name)) return refused;
   const LogFile log(dir, log_name);
   const int count = log.qso_count();
   if (to > count)

@@ -4,11 +4,11 @@
 #include <string>
 
 #include "common/cp437.h"
-#include "common/fixed_text.h"
 #include "common/log_file.h"
 #include "common/prefix_table.h"
 #include "exchange/adif.h"
 #include "tools/rivlog/commands.h"
+#include "tools/rivlog/station_log.h"
 
 namespace rivlog {
 namespace {
@@ -19,15 +19,9 @@ constexpr const char* kUsage =
     "rivanto.ini) of the current station directory as an ADIF 3.1.4 file,\n"
     "FILE (default NAME.adi). An existing FILE is replaced only with --force.\n";
 
-int usage_error(const std::string& message) {
-  std::fprintf(stderr, "rivlog export: %s (rivlog export --help)\n", message.c_str());
-  return 2;
-}
-
-int error(const std::string& message) {
-  std::fprintf(stderr, "rivlog export: %s\n", message.c_str());
-  return 1;
-}
+const Messages kMessages{"export"};
+int usage_error(const std::string& message) { return kMessages.usage_error(message); }
+int error(const std::string& message) { return kMessages.fail(message); }
 
 bool to_number(const std::string& s, int* out) {
   if (s.empty() || s.size() > 6) return false;
@@ -38,11 +32,6 @@ bool to_number(const std::string& s, int* out) {
   }
   *out = v;
   return true;
-}
-
-std::string upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(cp437::upcase(static_cast<unsigned char>(c)));
-  return s;
 }
 
 }  // namespace
@@ -78,18 +67,7 @@ int run_export(const Args& args) {
 
   const std::filesystem::path dir = ".";
   const ConfigRecord config = read_config_file(dir);
-  if (log_name.empty()) log_name = fixed::text(config.current_file);
-  log_name = upper(log_name);
-  if (log_name.empty()) return usage_error("no log set in rivanto.ini: name one with --log");
-  if (!valid_file_name(log_name)) return error("'" + log_name + "' is not a valid log name");
-
-  const std::filesystem::path log_file = log_path(dir, log_name);
-  switch (classify_log(log_file)) {
-    case LogFormat::Missing: return error(log_name + ".LOG does not exist");
-    case LogFormat::TooShort: return error(log_name + ".LOG holds no QSO");
-    case LogFormat::Old: return error(log_name + ".LOG is in the old 2.9 format: convert it with RIVAMIG first");
-    case LogFormat::Current: break;
-  }
+  if (int refused = choose_log(kMessages, dir, config, log_name, false, &log_name)) return refused;
   LogFile log(dir, log_name);
   const int count = log.qso_count();
   if (from == 0) from = 1;
@@ -103,7 +81,7 @@ int run_export(const Args& args) {
   std::vector<std::string> warnings;
   exchange::DxccMap dxcc = exchange::read_dxcc_file(station_file(dir, exchange::kDxccFileName), &warnings);
   if (dxcc.empty()) warnings.push_back("no dxcc.dat (rivtables countries builds it): QSOs leave without DXCC and COUNTRY");
-  for (const std::string& w : warnings) std::fprintf(stderr, "rivlog export: warning: %s\n", cp437::to_utf8(w).c_str());
+  for (const std::string& w : warnings) kMessages.warn(cp437::to_utf8(w));
 
   exchange::AdifExportContext ctx =
       exchange::export_context(config, tables.ok() ? &tables.countries : nullptr, &dxcc, std::time(nullptr));

@@ -4,11 +4,11 @@
 #include <string>
 
 #include "common/cp437.h"
-#include "common/fixed_text.h"
 #include "common/log_file.h"
 #include "common/prefix_table.h"
 #include "exchange/adif.h"
 #include "tools/rivlog/commands.h"
+#include "tools/rivlog/station_log.h"
 
 namespace rivlog {
 namespace {
@@ -22,15 +22,9 @@ constexpr const char* kUsage =
     "time, band and mode) are skipped. The log gains all the new QSOs or\n"
     "none. --dry-run reports without writing.\n";
 
-int usage_error(const std::string& message) {
-  std::fprintf(stderr, "rivlog import: %s (rivlog import --help)\n", message.c_str());
-  return 2;
-}
-
-int error(const std::string& message) {
-  std::fprintf(stderr, "rivlog import: %s\n", message.c_str());
-  return 1;
-}
+const Messages kMessages{"import"};
+int usage_error(const std::string& message) { return kMessages.usage_error(message); }
+int error(const std::string& message) { return kMessages.fail(message); }
 
 }  // namespace
 
@@ -58,19 +52,12 @@ int run_import(const Args& args) {
   if (file_name.empty()) return usage_error("no ADIF file named");
 
   const std::filesystem::path dir = ".";
-  if (log_name.empty()) log_name = fixed::text(read_config_file(dir).current_file);
-  for (char& c : log_name) c = static_cast<char>(cp437::upcase(static_cast<unsigned char>(c)));
-  if (log_name.empty()) return usage_error("no log set in rivanto.ini: name one with --log");
-  if (!valid_file_name(log_name)) return error("'" + log_name + "' is not a valid log name");
+  // A missing log is started by the import; a short one is left to RIVANTO.
+  if (int refused = choose_log(kMessages, dir, read_config_file(dir), log_name, true, &log_name)) return refused;
+  if (classify_log(log_path(dir, log_name)) == LogFormat::TooShort)
+    return error(log_name + ".LOG is shorter than one QSO: open it in RIVANTO first");
 
   // The log as it is now: whole records only.
-  const std::filesystem::path log_file = log_path(dir, log_name);
-  switch (classify_log(log_file)) {
-    case LogFormat::Old: return error(log_name + ".LOG is in the old 2.9 format: convert it with RIVAMIG first");
-    case LogFormat::TooShort: return error(log_name + ".LOG is shorter than one QSO: open it in RIVANTO first");
-    case LogFormat::Missing:
-    case LogFormat::Current: break;
-  }
   const exchange::LogSnapshot log = exchange::read_log_snapshot(dir, log_name);
   if (log.error) return error(*log.error);
 
@@ -82,7 +69,7 @@ int run_import(const Args& args) {
 
   PrefixTablesLoad tables = load_prefix_tables(dir);
   for (const std::string& w : tables.warnings)
-    std::fprintf(stderr, "rivlog import: warning: %s\n", cp437::to_utf8(w).c_str());
+    kMessages.warn(cp437::to_utf8(w));
   if (!tables.ok()) return error(cp437::to_utf8(tables.error));
 
   const exchange::ImportPlan plan = exchange::plan_import(parsed, log.qsos, tables.prefixes);
@@ -93,8 +80,7 @@ int run_import(const Args& args) {
     const exchange::ImportCommit c = exchange::commit_import(dir, log_name, log, plan);
     if (c.error) return error(*c.error + "; nothing imported");
     if (!c.dx_error.empty())
-      std::fprintf(stderr, "rivlog import: warning: %s.DX not rebuilt (%s); RIVANTO builds it when the log is opened\n",
-                   log_name.c_str(), c.dx_error.c_str());
+      kMessages.warn(log_name + ".DX not rebuilt (" + c.dx_error + "); RIVANTO builds it when the log is opened");
   }
 
   std::printf("%s%s: %zu imported, %d duplicates, %zu refused", dry_run ? "dry run, nothing written: " : "",
