@@ -47,6 +47,8 @@ struct PacketState {
   std::function<void()> disconnect;
   // Sends stop.tnc to the TNC (may set device_aborted).
   std::function<void()> send_stop_file;
+  // The link is a network node (no TNC behind it, so no stop.tnc).
+  bool network_node = false;
 };
 
 struct AppState {

@@ -83,7 +83,7 @@ LinkChoice ask_disconnect(AppState& st, int base_row, int top, int left, int bot
     st.device_aborted = false;
     return LinkChoice::kBack;
   }
-  if (st.config.stop_tnc == 'S') {
+  if (st.config.stop_tnc == 'S' && !st.packet.network_node) {
     clear_window(st, top, left, bottom, right);
     put(st, base_row, 33, "Attendere prego.");
     put(st, base_row + 2, 23, "Sto inviando al TNC il file STOP.TNC");

@@ -73,6 +73,7 @@ bool PacketSession::open_port() {
     serial_failure(Failure::kUnavailable);
     return false;
   }
+  st_.packet.network_node = network();
   return true;
 }
 

@@ -327,6 +327,24 @@ TEST_F(ShellTest, ExitWhileConnectedDisconnectsAndSendsStopFile) {
   for (const auto& l : st.final_lines) EXPECT_EQ(l.find("Ti ricordo"), std::string::npos);
 }
 
+// A network node has no TNC behind it: leaving disconnects it without the
+// stop.tnc message and its pause.
+TEST_F(ShellTest, ExitFromANetworkNodeSendsNoStopFile) {
+  st.packet.connected = true;
+  st.packet.network_node = true;
+  st.config.stop_tnc = 'S';
+  int disconnects = 0;
+  st.packet.disconnect = [&] { ++disconnects; };
+  st.packet.send_stop_file = [&] { ADD_FAILURE() << "stop.tnc sent to a network node"; };
+  keys().press(key::kEsc).type("S");
+  keys().then([&] {
+    for (int row = 1; row <= 25; ++row) EXPECT_EQ(ts.text(row, 1, 80).find("STOP.TNC"), std::string::npos) << row;
+  });
+  keys().type("N");
+  run_menu();
+  EXPECT_EQ(disconnects, 1);
+}
+
 TEST_F(ShellTest, FarewellNameHasOnlyItsFirstLetterInCapitals) {
   fixed::set(st.config.first_name, "GIANLUCA");
   leave();
