@@ -157,7 +157,6 @@ struct Screen : TestStation {
     use_log(realistic_log());
     st.prefixes = tables().load.prefixes;
     st.countries = tables().load.countries;
-    st.current_band = "144";
   }
 };
 
@@ -182,7 +181,7 @@ void BM_FindCountryMasterScp(benchmark::State& state) {
 }
 BENCHMARK(BM_FindCountryMasterScp)->Unit(benchmark::kMillisecond);
 
-// DXCC, all modes: the scan, the sort and the first page.
+// DXCC, all bands and modes: the scan, the sort and the first page.
 void BM_DxccStandingVsRead(benchmark::State& state) {
   Screen s;
   against_read(state, [&] {

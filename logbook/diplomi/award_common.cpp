@@ -8,6 +8,7 @@
 #include "logbook/core/qso_table.h"
 #include "logbook/core/report.h"
 #include "logbook/core/rivanto.h"
+#include "logbook/core/scan_progress.h"
 #include "logbook/core/ui.h"
 
 namespace {
@@ -111,15 +112,17 @@ ScanEnd scan_log(AppState& st, const std::function<bool(int, const QsoRecord&)>&
   st.colour = st.palette.key_label();
   put(st, 16, 30, " ESC per interrompere ");
   bool interrupted = false;
+  ScanProgress progress(st, 12, 47, kBlack, kWhite, st.qso_count);
   const LogFile::Scan r = log.for_each([&](int n, const QsoRecord& q) {
     if (st.console().escape_pressed()) {
       interrupted = true;
       return false;
     }
-    put(st, 12, 47, right_aligned(n, 5), kBlack, kWhite);
+    progress.show(n);
     st.console().present();
     return take(n, q);
   });
+  progress.finish();
   if (r == LogFile::Scan::Failed) throw FatalError(kErrDiskRead, log.error());
   if (interrupted) return ScanEnd::kInterrupted;
   return r == LogFile::Scan::Stopped ? ScanEnd::kStopped : ScanEnd::kDone;

@@ -5,6 +5,7 @@
 #include "common/log_file.h"
 #include "logbook/core/qso_table.h"
 #include "logbook/core/rivanto.h"
+#include "logbook/core/scan_progress.h"
 #include "logbook/core/ui.h"
 
 namespace {
@@ -60,8 +61,9 @@ bool prepare_contest(AppState& st, ContestTally& tally) {
   const int n = log.qso_count();
   put(st, 16, 48, right_aligned(n, 5));
   bool stopped = false;
+  ScanProgress progress(st, 14, 48, kBlack, kWhite, n);
   LogFile::Scan scan = log.for_each([&](int k, const QsoRecord& q) {
-    put(st, 14, 48, right_aligned(k, 5));
+    progress.show(k);
     st.console().present();
     if (st.console().escape_pressed()) {
       stopped = true;
@@ -70,6 +72,7 @@ bool prepare_contest(AppState& st, ContestTally& tally) {
     tally.add(st, k, q, flag(c.opt_dupe_check), flag(c.opt_compute_qrb));
     return true;
   });
+  progress.finish();
   if (stopped) return false;
   if (scan == LogFile::Scan::Failed) throw FatalError(kErrDiskRead, log.error());
   if (flag(c.opt_serial_number)) tally.serial = n;
