@@ -130,12 +130,13 @@ bool LogFile::write(int n, const QsoRecord& rec) {
 
 LogFile::Scan LogFile::for_each(const std::function<bool(int, const QsoRecord&)>& fn) const {
   const int count = qso_count();
+  const fs::path file = path();  // looked up once: the name search costs a stat
   for (int first = 1; first <= count; first += kScanBlock) {
     const int want = std::min(kScanBlock, count - first + 1);
     // As read_range, but each record is decoded just before fn sees it, so
     // a block costs one read and no copy of its records.
     error_.clear();
-    ReadResult r = read_at(path(), static_cast<uint64_t>(first - 1) * kQsoRecordSize,
+    ReadResult r = read_at(file, static_cast<uint64_t>(first - 1) * kQsoRecordSize,
                            static_cast<size_t>(want) * kQsoRecordSize);
     if (r.error) {
       error_ = *r.error;

@@ -39,9 +39,6 @@ void QslCounts::add(char qsl_sent, char qsl_rcvd) {
     ++unsent;
 }
 
-bool takes_over(char old_sent, char old_rcvd, char new_sent, char new_rcvd) {
-  return (new_rcvd == 'R' && old_rcvd == '-') || (sent(new_sent) && old_sent == '-' && old_rcvd == '-');
-}
 
 
 bool band_matches(const QsoRecord& q, std::string_view band) {

@@ -24,7 +24,11 @@ struct QslCounts {
 // True when a new QSO takes over from the one standing for a country or a
 // region: it is confirmed and the standing one is not, or its QSL was sent
 // and the standing one has both QSL fields "-".
-bool takes_over(char old_sent, char old_rcvd, char new_sent, char new_rcvd);
+// (Inline: the scans call it for every QSO.)
+inline bool takes_over(char old_sent, char old_rcvd, char new_sent, char new_rcvd) {
+  return (new_rcvd == 'R' && old_rcvd == '-') ||
+         ((new_sent == 'I' || new_sent == 'S') && old_sent == '-' && old_rcvd == '-');
+}
 
 // The band filter: band_code without trailing blanks equals band (CP437), or
 // band is "───" (every band). The mode filter: mode_code without trailing
