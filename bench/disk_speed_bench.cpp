@@ -23,9 +23,11 @@
 #include "common/config_record.h"
 #include "common/fixed_text.h"
 #include "common/locator.h"
+#include "common/log_file.h"
 #include "common/prefix_table.h"
 #include "deduz/deduz.h"
 #include "logbook/diplomi/country_awards.h"
+#include "logbook/diplomi/award_common.h"
 #include "logbook/ricerche/searches.h"
 #include "logbook/scrivi/contest.h"
 #include "support/station.h"
@@ -305,3 +307,15 @@ void BM_ComputeQrbVsGeographicLib(benchmark::State& state) {
 BENCHMARK(BM_ComputeQrbVsGeographicLib)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+namespace {
+void BM_TmpScanOnly(benchmark::State& state) {
+  Screen s;
+  against_read(state, [&] {
+    int k = 0;
+    scan_log(s.st, [&](int n, const QsoRecord& q) { k += q.country_no + n; return true; });
+    benchmark::DoNotOptimize(k);
+  });
+}
+BENCHMARK(BM_TmpScanOnly)->UseManualTime()->Unit(benchmark::kMillisecond);
+}
