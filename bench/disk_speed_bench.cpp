@@ -27,7 +27,6 @@
 #include "common/prefix_table.h"
 #include "deduz/deduz.h"
 #include "logbook/diplomi/country_awards.h"
-#include "logbook/diplomi/award_common.h"
 #include "logbook/ricerche/searches.h"
 #include "logbook/scrivi/contest.h"
 #include "support/station.h"
@@ -75,18 +74,40 @@ const Tables& tables() {
 
 std::string two(int v) { return (v < 10 ? "0" : "") + std::to_string(v); }
 
+// A station worked again and again: its callsign and, on VHF and up, its
+// locator.
+struct Station {
+  std::string call;
+  std::string locator;
+};
+
+// Stations with known countries only (the award scans stop at an unknown
+// prefix): 8000 for HF, 1500 for VHF and UHF, MASTER.SCP calls in order.
+const std::vector<Station>& stations() {
+  static const std::vector<Station> all = [] {
+    std::vector<Station> out;
+    std::mt19937 rng(1993);
+    const auto& calls = master_calls();
+    for (size_t i = 0; out.size() < 9500 && i < calls.size() * 2 + 9500; ++i) {
+      const std::string call = calls.empty() ? "I" + std::to_string(i) + "AB" : calls[(i * 7919) % calls.size()];
+      if (tables().ok && find_country(tables().load.prefixes, call, "01.01.10", -1) <= 0) continue;
+      // Locators of Europe and the Mediterranean, a fifth given as squares.
+      std::string loc = {static_cast<char>('I' + rng() % 4), static_cast<char>('L' + rng() % 5),
+                         static_cast<char>('0' + rng() % 10), static_cast<char>('0' + rng() % 10),
+                         static_cast<char>('A' + rng() % 24), static_cast<char>('A' + rng() % 24)};
+      if (rng() % 5 == 0) loc = loc.substr(0, 4) + "  ";
+      out.push_back({call, loc});
+    }
+    return out;
+  }();
+  return all;
+}
+
 // A station's log of about twenty years: HF most of the time, VHF and UHF
-// with locators (some squares only), a few beacons and QSOs without a
-// report, QSLs sent and received in every state.
+// with locators; regulars worked often and many stations once; a few
+// beacons and QSOs without a report, QSLs sent and received in every state.
 QsoRecord realistic_qso(int i) {
-  static std::mt19937 rng(1993);
-  const auto& calls = master_calls();
-  // Calls of known countries only: the award scans stop at an unknown prefix.
-  std::string call = "I" + std::to_string(i) + "AB";
-  for (int tries = 0; !calls.empty() && tries < 20; ++tries) {
-    call = calls[static_cast<size_t>(rng()) % calls.size()];
-    if (!tables().ok || find_country(tables().load.prefixes, call, "01.01.10", -1) > 0) break;
-  }
+  static std::mt19937 rng(2026);
   const int day = i * 7300 / kMaxQsos;
   const std::string date = two(1 + day % 28) + "." + two(1 + day / 28 % 12) + "." + two((90 + day / 365) % 100);
   static const char* const kBands[] = {"14", "21", "7", "3.5", "28", "144", "144", "432", "50", "10", "18", "144"};
@@ -94,23 +115,22 @@ QsoRecord realistic_qso(int i) {
   static const char* const kModes[] = {"SSB", "SSB", "CW", "CW", "RTY", "FM"};
   const std::string mode = kModes[rng() % 6];
   const bool vhf = band == "144" || band == "432" || band == "50";
-  std::string loc = "------";
-  if (vhf) {
-    loc = {static_cast<char>('I' + rng() % 4), static_cast<char>('L' + rng() % 5), static_cast<char>('0' + rng() % 10),
-           static_cast<char>('0' + rng() % 10), static_cast<char>('A' + rng() % 24),
-           static_cast<char>('A' + rng() % 24)};
-    if (rng() % 5 == 0) loc = loc.substr(0, 4) + "  ";
-  }
+  // Skewed towards the first stations of each pool.
+  const auto& pool = stations();
+  const size_t first = vhf ? 8000 : 0, size = vhf ? pool.size() - 8000 : 8000;
+  const size_t pick = static_cast<size_t>(rng() % size) * static_cast<size_t>(rng() % size) / size;
+  const Station& stn = pool[std::min(first + pick, pool.size() - 1)];
+  const std::string loc = vhf ? stn.locator : "------";
   const std::string rst = mode == "CW" || mode == "RTY" ? "599" : "59";
   const std::string rst_r = rng() % 50 == 0 ? "------" : rst;
-  const std::string full_call = vhf && rng() % 200 == 0 ? call.substr(0, 7) + "/B" : call;
+  const std::string call = vhf && rng() % 200 == 0 ? stn.call.substr(0, 7) + "/B" : stn.call;
   const char qsl_s = "--IS"[rng() % 4];
   const char qsl_r = rng() % 3 == 0 ? 'R' : '-';
   const std::string notes = rng() % 4 == 0 ? "QSL VIA BURO" : "------------";
-  QsoRecord q = make_qso(date, two(rng() % 24) + two(rng() % 60), band, mode, full_call, rst, rst_r, loc, notes, qsl_s,
+  QsoRecord q = make_qso(date, two(rng() % 24) + two(rng() % 60), band, mode, call, rst, rst_r, loc, notes, qsl_s,
                          qsl_r, 1);
-  q.country_no = static_cast<int16_t>(
-      tables().ok ? find_country(tables().load.prefixes, full_call, date, -1) : 1 + i % 300);
+  q.country_no = static_cast<int16_t>(tables().ok ? find_country(tables().load.prefixes, call, date, -1) : 1 + i % 300);
+  if (q.country_no < 1) q.country_no = 1;  // a beacon's shortened call may fall outside the table
   return q;
 }
 
@@ -211,7 +231,7 @@ void BM_ContestPreparationVsRead(benchmark::State& state) {
   s.st.config.opt_compute_qrb = to_flag(true);
   ContestTally tally;
   against_read(state, [&] { benchmark::DoNotOptimize(prepare_contest(s.st, tally)); });
-  state.counters["squares"] = static_cast<double>(tally.squares.size());
+  state.counters["squares"] = static_cast<double>(tally.square_count());
   state.counters["total_km"] = static_cast<double>(tally.total_qrb);
 }
 BENCHMARK(BM_ContestPreparationVsRead)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -308,14 +328,3 @@ BENCHMARK(BM_ComputeQrbVsGeographicLib)->UseManualTime()->Unit(benchmark::kMicro
 
 }  // namespace
 
-namespace {
-void BM_TmpScanOnly(benchmark::State& state) {
-  Screen s;
-  against_read(state, [&] {
-    int k = 0;
-    scan_log(s.st, [&](int n, const QsoRecord& q) { k += q.country_no + n; return true; });
-    benchmark::DoNotOptimize(k);
-  });
-}
-BENCHMARK(BM_TmpScanOnly)->UseManualTime()->Unit(benchmark::kMillisecond);
-}

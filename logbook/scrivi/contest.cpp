@@ -1,5 +1,8 @@
 #include "logbook/scrivi/contest.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "common/fixed_text.h"
 #include "common/locator.h"
 #include "common/log_file.h"
@@ -23,20 +26,58 @@ bool ask_clock(AppState& st) {
 
 }  // namespace
 
+namespace {
+// The key of a callsign field: two loads, the blanks and NULs at its end
+// masked off.
+ContestTally::CallKey call_key(const std::array<char, 10>& call) {
+  size_t n = call.size();
+  while (n > 0 && (call[n - 1] == ' ' || call[n - 1] == '\0')) --n;
+  ContestTally::CallKey key;
+  std::memcpy(&key.head, call.data(), 8);
+  std::memcpy(&key.tail, call.data() + 8, 2);
+  if (n < 8) key.head &= (uint64_t{1} << (8 * n)) - 1;
+  key.tail = static_cast<uint16_t>(n >= 10 ? key.tail : n == 9 ? key.tail & 0xFF : 0);
+  return key;
+}
+
+uint64_t locator_key(const std::array<char, 6>& loc) {
+  uint64_t k = 0;
+  for (size_t i = 0; i < loc.size(); ++i) k |= static_cast<uint64_t>(static_cast<uint8_t>(loc[i])) << (8 * i);
+  return k;
+}
+}  // namespace
+
+void ContestTally::reserve(int n, bool keep_call) {
+  const size_t count = std::min<size_t>(static_cast<size_t>(std::max(n, 0)), 3000);
+  if (keep_call) worked_calls.reserve(count);
+  squares.reserve(count);
+  qrb_by_locator.reserve(count);
+}
+
 void ContestTally::add(AppState& st, int n, const QsoRecord& q, bool keep_call, bool with_qrb) {
-  if (keep_call) worked_calls.try_emplace(fixed::text(q.callsign), n);
+  if (keep_call) worked_calls.try_emplace(call_key(q.callsign), n);
   if (q.country_no > 0) countries.insert(q.country_no);
-  if (q.locator[0] != '-' && q.locator[0] > ' ') squares.insert(std::string(q.locator.data(), 4));
+  if (q.locator[0] != '-' && q.locator[0] > ' ')
+    squares.insert(static_cast<uint32_t>(locator_key(q.locator) & 0xFFFFFFFFu));
   if (with_qrb) {
-    last_qrb = compute_qrb(st.home, fixed::raw(st.config.own_locator), fixed::raw(q.locator), 0, 0).qrb_km;
+    auto [km, fresh] = qrb_by_locator.try_emplace(locator_key(q.locator), 0);
+    if (fresh) *km = compute_qrb(st.home, fixed::raw(st.config.own_locator), fixed::raw(q.locator), 0, 0).qrb_km;
+    last_qrb = *km;
     if (last_qrb > best_qrb) best_qrb = last_qrb;
     total_qrb += last_qrb;
   }
 }
 
 int ContestTally::dupe_of(std::string_view callsign) const {
-  auto it = worked_calls.find(fixed::rtrim(callsign));
-  return it == worked_calls.end() ? 0 : it->second;
+  // As a field: what is left without the trailing blanks and NULs must fit.
+  size_t len = callsign.size();
+  while (len > 0 && (callsign[len - 1] == ' ' || callsign[len - 1] == '\0')) --len;
+  if (len > 10) return 0;
+  std::array<char, 10> field;
+  field.fill(' ');
+  std::memcpy(field.data(), callsign.data(), len);
+  const int* n = worked_calls.find(call_key(field));
+  return n ? *n : 0;
 }
 
 std::string serial_text(int serial) {
@@ -59,6 +100,7 @@ bool prepare_contest(AppState& st, ContestTally& tally) {
   tally = ContestTally{};
   LogFile log(st.dir, st.log_name);
   const int n = log.qso_count();
+  tally.reserve(n, flag(c.opt_dupe_check));
   put(st, 16, 48, right_aligned(n, 5));
   bool stopped = false;
   ScanProgress progress(st, 14, 48, kBlack, kWhite, n);
@@ -176,7 +218,7 @@ void draw_tally_panel(AppState& st, const ContestTally& t, int dupe_qso) {
   put(st, 20, 26, signed_text(t.last_qrb));
   put(st, 21, 26, signed_text(t.total_qrb));
   put(st, 22, 26, signed_text(t.total_qrb / st.qso_count));
-  put(st, 20, 59, signed_text(static_cast<long long>(t.squares.size())));
+  put(st, 20, 59, signed_text(t.square_count()));
   put(st, 21, 59, signed_text(static_cast<long long>(t.countries.size())));
   put(st, 22, 59, signed_text(t.best_qrb));
 }
