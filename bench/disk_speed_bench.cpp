@@ -231,7 +231,7 @@ void BM_ContestPreparationVsRead(benchmark::State& state) {
   s.st.config.opt_compute_qrb = to_flag(true);
   ContestTally tally;
   against_read(state, [&] { benchmark::DoNotOptimize(prepare_contest(s.st, tally)); });
-  state.counters["squares"] = static_cast<double>(tally.square_count());
+  state.counters["squares"] = static_cast<double>(tally.squares.size());
   state.counters["total_km"] = static_cast<double>(tally.total_qrb);
 }
 BENCHMARK(BM_ContestPreparationVsRead)->UseManualTime()->Unit(benchmark::kMillisecond);
