@@ -179,20 +179,23 @@ Qrb compute_qrb(const HomePosition& home, std::string_view own_locator, std::str
   const double sin_az = std::sin(az);
 
   // Mean radius of curvature along the path, sampled at 1/8, 3/8, 5/8, 7/8.
-  double t_arc = -d / 8;
+  // The four points do not depend on one another: each step is taken for
+  // all four before the next, so the processor overlaps their latencies.
+  // Every value is computed by the same operations as point by point, and
+  // acc is summed in the same order.
+  double t_arc[4], xk[4], col[4], y[4], ak[4], k2[4];
+  t_arc[0] = -d / 8 + d / 4;
+  for (int k = 1; k < 4; ++k) t_arc[k] = t_arc[k - 1] + d / 4;
+  for (int k = 0; k < 4; ++k) xk[k] = std::cos(t_arc[k]) * s1 + std::sin(t_arc[k]) * c1 * ca;
+  for (int k = 0; k < 4; ++k) col[k] = acos_fixed(xk[k]);
+  for (int k = 0; k < 4; ++k) y[k] = col[k] != 0 ? sin_az / std::sin(col[k]) * c1 : 0;
+  for (int k = 0; k < 4; ++k) ak[k] = std::fabs(y[k]) < 1 ? std::atan(y[k] / std::sqrt(1 - y[k] * y[k])) : y[k] * kHalfPi;
+  for (int k = 0; k < 4; ++k) k2[k] = std::cos(2 * col[k]);
   double acc = 0;
   for (int k = 0; k < 4; ++k) {
-    t_arc = t_arc + d / 4;
-    const double xk = std::cos(t_arc) * s1 + std::sin(t_arc) * c1 * ca;
-    const double col = acos_fixed(xk);
-    double y = 0;
-    if (col != 0) y = sin_az / std::sin(col) * c1;
-    double ak = y * kHalfPi;
-    if (std::fabs(y) < 1) ak = std::atan(y / std::sqrt(1 - y * y));
-    const double k2 = std::cos(2 * col);
-    const double mer = k2 * kMeridianAmp + kMeridianMean;
-    const double nor = k2 * kNormalAmp + kNormalMean;
-    acc = (mer + nor) / 2 + acc + (mer - nor) * std::cos(2 * ak) / 2;
+    const double mer = k2[k] * kMeridianAmp + kMeridianMean;
+    const double nor = k2[k] * kNormalAmp + kNormalMean;
+    acc = (mer + nor) / 2 + acc + (mer - nor) * std::cos(2 * ak[k]) / 2;
   }
   const double radius = acc / 4;
 
