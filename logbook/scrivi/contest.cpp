@@ -32,12 +32,13 @@ namespace {
 ContestTally::CallKey call_key(const std::array<char, 10>& call) {
   size_t n = call.size();
   while (n > 0 && (call[n - 1] == ' ' || call[n - 1] == '\0')) --n;
-  ContestTally::CallKey key;
-  std::memcpy(&key.head, call.data(), 8);
-  std::memcpy(&key.tail, call.data() + 8, 2);
-  if (n < 8) key.head &= (uint64_t{1} << (8 * n)) - 1;
-  key.tail = static_cast<uint16_t>(n >= 10 ? key.tail : n == 9 ? key.tail & 0xFF : 0);
-  return key;
+  uint64_t head;
+  uint16_t tail;
+  std::memcpy(&head, call.data(), 8);
+  std::memcpy(&tail, call.data() + 8, 2);
+  if (n < 8) head &= (uint64_t{1} << (8 * n)) - 1;
+  tail = static_cast<uint16_t>(n >= 10 ? tail : n == 9 ? tail & 0xFF : 0);
+  return {static_cast<uint32_t>(head), static_cast<uint32_t>(head >> 32), tail};
 }
 
 uint64_t locator_key(const std::array<char, 6>& loc) {
@@ -49,7 +50,7 @@ uint64_t locator_key(const std::array<char, 6>& loc) {
 
 void ContestTally::reserve(int n, bool keep_call) {
   const size_t count = std::min<size_t>(static_cast<size_t>(std::max(n, 0)), 3000);
-  if (keep_call) worked_calls.reserve(count);
+  if (keep_call) worked_calls.reserve(static_cast<size_t>(std::max(n, 0)));
   squares.reserve(count);
   qrb_by_locator.reserve(count);
 }
@@ -58,11 +59,16 @@ void ContestTally::add(AppState& st, int n, const QsoRecord& q, bool keep_call, 
   if (keep_call) worked_calls.try_emplace(call_key(q.callsign), n);
   if (q.country_no > 0) countries.insert(q.country_no);
   if (q.locator[0] != '-' && q.locator[0] > ' ')
-    squares.insert(static_cast<uint32_t>(locator_key(q.locator) & 0xFFFFFFFFu));
+    squares.try_emplace(static_cast<uint32_t>(locator_key(q.locator) & 0xFFFFFFFFu), 1);
   if (with_qrb) {
-    auto [km, fresh] = qrb_by_locator.try_emplace(locator_key(q.locator), 0);
-    if (fresh) *km = compute_qrb(st.home, fixed::raw(st.config.own_locator), fixed::raw(q.locator), 0, 0).qrb_km;
-    last_qrb = *km;
+    const uint64_t key = locator_key(q.locator);
+    const CachedKm* known = qrb_by_locator.find(key);
+    if (!known)
+      known = qrb_by_locator
+                  .try_emplace(key, {compute_qrb(st.home, fixed::raw(st.config.own_locator), fixed::raw(q.locator), 0, 0)
+                                         .qrb_km})
+                  .first;
+    last_qrb = known->km;
     if (last_qrb > best_qrb) best_qrb = last_qrb;
     total_qrb += last_qrb;
   }

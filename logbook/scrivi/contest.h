@@ -14,7 +14,8 @@
 
 // A hash table of fixed-width keys in one array (open addressing, linear
 // probing, at most three quarters full): the tally adds every QSO of the
-// log, and a node per key would cost an allocation each.
+// log, and a node per key would cost an allocation each. A slot whose value
+// is Value{} is empty, so Value{} is never stored.
 template <class Key, class Value, class Hash>
 class FlatTable {
  public:
@@ -30,21 +31,20 @@ class FlatTable {
     const size_t mask = slots_.size() - 1;
     for (size_t i = Hash()(key) & mask;; i = (i + 1) & mask) {
       Slot& s = slots_[i];
-      if (!s.used) {
-        s = {key, value, true};
+      if (s.value == Value{}) {
+        s = {key, value};
         ++count_;
         return {&s.value, true};
       }
       if (s.key == key) return {&s.value, false};
     }
   }
-  bool insert(const Key& key) { return try_emplace(key, Value{}).second; }
   const Value* find(const Key& key) const {
     if (slots_.empty()) return nullptr;
     const size_t mask = slots_.size() - 1;
     for (size_t i = Hash()(key) & mask;; i = (i + 1) & mask) {
       const Slot& s = slots_[i];
-      if (!s.used) return nullptr;
+      if (s.value == Value{}) return nullptr;
       if (s.key == key) return &s.value;
     }
   }
@@ -54,14 +54,13 @@ class FlatTable {
   struct Slot {
     Key key{};
     Value value{};
-    bool used = false;
   };
   void rehash(size_t cap) {
     std::vector<Slot> old = std::move(slots_);
     slots_.assign(cap, Slot{});
     count_ = 0;
     for (const Slot& s : old)
-      if (s.used) try_emplace(s.key, s.value);
+      if (!(s.value == Value{})) try_emplace(s.key, s.value);
   }
   std::vector<Slot> slots_;
   size_t count_ = 0;
@@ -81,21 +80,29 @@ inline size_t mix_key(uint64_t k) {
 // strings, since the preparation adds every QSO of the log.
 struct ContestTally {
   // A callsign without trailing blanks and NULs, zero-padded to 10 bytes,
-  // as two words: equal keys, equal callsigns.
+  // as words of 4, 4 and 2 bytes (12 bytes, so a slot with its QSO number
+  // takes 16): equal keys, equal callsigns.
   struct CallKey {
-    uint64_t head = 0;
+    uint32_t lo = 0, hi = 0;
     uint16_t tail = 0;
     bool operator==(const CallKey&) const = default;
   };
   struct CallKeyHash {
-    size_t operator()(const CallKey& k) const { return mix_key(k.head ^ mix_key(k.tail)); }
+    size_t operator()(const CallKey& k) const {
+      return mix_key((static_cast<uint64_t>(k.hi) << 32 | k.lo) ^ mix_key(k.tail));
+    }
+  };
+  // A distance in the cache; -1 (never a distance) marks an empty slot.
+  struct CachedKm {
+    int km = -1;
+    bool operator==(const CachedKm&) const = default;
   };
   struct WordHash {
     size_t operator()(uint64_t k) const { return mix_key(k); }
   };
 
   FlatTable<CallKey, int, CallKeyHash> worked_calls;  // callsign -> first QSO number
-  FlatTable<uint32_t, char, WordHash> squares;        // first four locator bytes
+  FlatTable<uint32_t, char, WordHash> squares;        // first four locator bytes -> 1
   // Country numbers above 0: one mark per number.
   struct CountryMarks {
     std::bitset<32768> marked;
@@ -110,12 +117,12 @@ struct ContestTally {
   CountryMarks countries;
   // compute_qrb's kilometres by the 6 locator bytes as stored: the same
   // locator always gives the same distance from the same home.
-  FlatTable<uint64_t, int, WordHash> qrb_by_locator;
+  FlatTable<uint64_t, CachedKm, WordHash> qrb_by_locator;
   long long last_qrb = 0, total_qrb = 0, best_qrb = 0;
   int serial = 0;  // serial number of the last QSO
 
-  // Room for the 3000 QSOs and squares of a contest log of n QSOs (a
-  // bigger log grows the tables as it is read).
+  // Room for the callsigns of a log of n QSOs, and for the 3000 squares of
+  // a contest (more grow the tables as the log is read).
   void reserve(int n, bool keep_call);
   // Counts QSO n: its callsign when keep_call (duplicate check), its country
   // and square, and with with_qrb its distance from home.
