@@ -1,5 +1,9 @@
 #include "common/qso_record.h"
 
+#include <bit>
+#include <cstddef>
+#include <cstring>
+
 #include "common/fixed_text.h"
 
 namespace {
@@ -63,8 +67,23 @@ QsoRecord::Bytes QsoRecord::to_bytes() const {
   return b;
 }
 
+// The struct lays its fields out as the record does (texts of bytes, the
+// two integers at 60 and 62): on a little-endian machine a record is read
+// with one copy, which every scan does for every QSO.
+constexpr bool kRecordImage = std::endian::native == std::endian::little && sizeof(QsoRecord) == kQsoRecordSize &&
+                              offsetof(QsoRecord, utc_time) == kTime && offsetof(QsoRecord, band_code) == kBand &&
+                              offsetof(QsoRecord, mode_code) == kMode && offsetof(QsoRecord, callsign) == kCall &&
+                              offsetof(QsoRecord, rst_sent) == kRstSent && offsetof(QsoRecord, rst_rcvd) == kRstRcvd &&
+                              offsetof(QsoRecord, locator) == kLocator && offsetof(QsoRecord, notes) == kNotes &&
+                              offsetof(QsoRecord, qsl_sent) == kQslSent && offsetof(QsoRecord, qsl_rcvd) == kQslRcvd &&
+                              offsetof(QsoRecord, country_no) == kCountry && offsetof(QsoRecord, slot_no) == kSlot;
+
 QsoRecord QsoRecord::from_bytes(const uint8_t* p) {
   QsoRecord r;
+  if constexpr (kRecordImage) {
+    std::memcpy(static_cast<void*>(&r), p, kQsoRecordSize);
+    return r;
+  }
   fixed::get_field(r.qso_date, p + kDate);
   fixed::get_field(r.utc_time, p + kTime);
   fixed::get_field(r.band_code, p + kBand);
