@@ -5,11 +5,12 @@
 ScanProgress::ScanProgress(AppState& st, int row, int col, int fg, int bg, int last_qso, int width)
     : st_(st), row_(row), col_(col), final_(last_qso), width_(width), attr_(st.palette.attr(fg, bg)) {}
 
-void ScanProgress::tick() {
+bool ScanProgress::tick() {
   const int64_t now = st_.clock().monotonic_ms();
-  if (any_ && now - written_ms_ < kRefreshMs) return;
+  if (any_ && now - written_ms_ < kRefreshMs) return false;
   written_ms_ = now;
   write(last_);
+  return true;
 }
 
 void ScanProgress::finish() {

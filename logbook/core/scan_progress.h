@@ -21,20 +21,24 @@ class ScanProgress {
   // the number of the scan's last record.
   ScanProgress(AppState& st, int row, int col, int fg, int bg, int last_qso, int width = 5);
   // QSO n has been reached; it is written when a refresh is due, and always
-  // when it is the last.
-  void show(int n) {
+  // when it is the last. True when it was written (the screen changed, so
+  // the caller may present it).
+  bool show(int n) {
     last_ = n;
-    if (n >= final_) return write(n);
-    if (--countdown_ > 0) return;
+    if (n >= final_) {
+      write(n);
+      return true;
+    }
+    if (--countdown_ > 0) return false;
     countdown_ = kRecordsPerClockLook;
-    tick();
+    return tick();
   }
   // Writes the last number given, if any (at the end of the scan, or when
   // it stops or is interrupted).
   void finish();
 
  private:
-  void tick();
+  bool tick();
   void write(int n);
 
   AppState& st_;

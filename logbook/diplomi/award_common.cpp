@@ -115,8 +115,7 @@ ScanEnd scan_log(AppState& st, const std::function<bool(int, const QsoRecord&)>&
       interrupted = true;
       return false;
     }
-    progress.show(n);
-    st.console().present();
+    if (progress.show(n)) st.console().present();  // nothing else on the screen changes
     return take(n, q);
   });
   progress.finish();

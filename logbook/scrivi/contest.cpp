@@ -111,8 +111,7 @@ bool prepare_contest(AppState& st, ContestTally& tally) {
   bool stopped = false;
   ScanProgress progress(st, 14, 48, kBlack, kWhite, n);
   LogFile::Scan scan = log.for_each([&](int k, const QsoRecord& q) {
-    progress.show(k);
-    st.console().present();
+    if (progress.show(k)) st.console().present();  // nothing else on the screen changes
     if (st.console().escape_pressed()) {
       stopped = true;
       return false;

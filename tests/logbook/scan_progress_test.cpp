@@ -28,7 +28,9 @@ TEST(ScanProgress, WritesAtMostEveryRefreshAndAlwaysTheLast) {
     for (int n = 1; n <= 130; ++n) {
       s.clock.advance_ms(1);
       p.show(n);
-      if (n == 64) EXPECT_EQ(s.text(14, 48, 5), "    1");
+      if (n == 64) {
+        EXPECT_EQ(s.text(14, 48, 5), "    1");
+      }
     }
     EXPECT_EQ(s.text(14, 48, 5), "  129");
     // Stopped at 130 (ESC, or a QSO that ends the scan): finish shows it.
