@@ -1,6 +1,7 @@
 #include "logbook/scrivi/contest.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "common/fixed_text.h"
@@ -27,18 +28,36 @@ bool ask_clock(AppState& st) {
 }  // namespace
 
 namespace {
-// The key of a callsign field: two loads, the blanks and NULs at its end
-// masked off.
-ContestTally::CallKey call_key(const std::array<char, 10>& call) {
-  size_t n = call.size();
-  while (n > 0 && (call[n - 1] == ' ' || call[n - 1] == '\0')) --n;
-  uint64_t head;
-  uint16_t tail;
+// The keys read a field's bytes into words lowest byte first.
+static_assert(std::endian::native == std::endian::little, "call_key expects a little-endian machine");
+
+// Bit 7 of each byte of w set where the byte is neither a blank nor NUL
+// (x | 0x20 is 0x20 exactly for those two).
+uint64_t kept_bytes(uint64_t w) {
+  constexpr uint64_t kBlanks = 0x2020202020202020ull, kLow7 = 0x7F7F7F7F7F7F7F7Full;
+  const uint64_t z = (w | kBlanks) ^ kBlanks;  // 0 where blank or NUL
+  return (((z & kLow7) + kLow7) | z) & ~kLow7;
+}
+
+// The key of a callsign field: two loads, and the blanks and NULs at its
+// end masked off without a loop (callsign lengths vary from QSO to QSO).
+// Inlined, so the key stays in registers (a returned 12-byte struct goes
+// through the stack in pieces and is read back whole, which stalls).
+[[gnu::always_inline]] inline ContestTally::CallKey call_key(const std::array<char, 10>& call) {
+  uint64_t head = 0, tail = 0;
   std::memcpy(&head, call.data(), 8);
   std::memcpy(&tail, call.data() + 8, 2);
-  if (n < 8) head &= (uint64_t{1} << (8 * n)) - 1;
-  tail = static_cast<uint16_t>(n >= 10 ? tail : n == 9 ? tail & 0xFF : 0);
-  return {static_cast<uint32_t>(head), static_cast<uint32_t>(head >> 32), tail};
+  // Bytes 0-9 as one 80-bit picture: the last kept byte ends the text.
+  const uint64_t tail_kept = kept_bytes(tail) & 0x8080;
+  if (tail_kept == 0) {
+    const uint64_t head_kept = kept_bytes(head);
+    const int keep = head_kept == 0 ? 0 : (63 - std::countl_zero(head_kept)) / 8 + 1;  // bytes kept
+    head &= keep == 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * keep)) - 1;
+    tail = 0;
+  } else if (tail_kept < 0x8000) {
+    tail &= 0xFF;  // byte 9 is a blank or NUL, byte 8 is kept
+  }
+  return {static_cast<uint32_t>(head), static_cast<uint32_t>(head >> 32), static_cast<uint16_t>(tail)};
 }
 
 uint64_t locator_key(const std::array<char, 6>& loc) {
