@@ -24,12 +24,11 @@ struct QslCounts {
 // True when a new QSO takes over from the one standing for a country or a
 // region: it is confirmed and the standing one is not, or its QSL was sent
 // and the standing one has both QSL fields "-".
-// (Inline and without branches: the scans call it for every QSO, and on
-// QSL fields that vary from QSO to QSO a branch per test is mispredicted.)
+// (Inline, the standing QSO's confirmation tested first: the scans call it
+// for every QSO, most standing QSOs are soon confirmed, and the new QSO's
+// QSL fields, which vary from QSO to QSO, are then never looked at.)
 inline bool takes_over(char old_sent, char old_rcvd, char new_sent, char new_rcvd) {
-  const bool open = old_rcvd == '-';
-  return (static_cast<int>(new_rcvd == 'R') & open) |
-         ((static_cast<int>(new_sent == 'I') | (new_sent == 'S')) & (old_sent == '-') & open);
+  return old_rcvd == '-' && (new_rcvd == 'R' || ((new_sent == 'I' || new_sent == 'S') && old_sent == '-'));
 }
 
 // The band filter: band_code without trailing blanks equals band (CP437), or
