@@ -42,7 +42,7 @@ AwardEntry new_entry(int n, const QsoRecord& q, const CountryTable& countries) {
 // entry then names the QSO's own country: for WAC another country of the
 // same continent may take over, and its row must not show the callsign
 // beside the name of the country it replaced.
-void consider(AwardEntry& e, int n, const QsoRecord& q, const CountryTable& countries) {
+[[gnu::always_inline]] inline void consider(AwardEntry& e, int n, const QsoRecord& q, const CountryTable& countries) {
   if (takes_over(e.qsl_sent, e.qsl_rcvd, q.qsl_sent, q.qsl_rcvd)) e = new_entry(n, q, countries);
 }
 
@@ -66,9 +66,10 @@ std::pair<size_t, bool> find_or_add(CountryIndex& index, int country, size_t nex
   return {next, true};
 }
 
-// Adds the QSO to list under key, or lets it compete with the entry there.
+// Adds the QSO to list under key, or lets it compete with the entry there
+// (inlined: once per QSO of the scan).
 template <typename Key, typename Index>
-void merge(std::vector<AwardEntry>& list, Index& index, const Key& key, int n, const QsoRecord& q,
+[[gnu::always_inline]] inline void merge(std::vector<AwardEntry>& list, Index& index, const Key& key, int n, const QsoRecord& q,
            const CountryTable& countries, bool keep_first) {
   auto [at, added] = find_or_add(index, key, list.size());
   if (added)
