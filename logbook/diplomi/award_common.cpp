@@ -97,8 +97,9 @@ int award_key(AppState& st) {
 
 // --- Scan --------------------------------------------------------------------
 
-ScanEnd scan_log(AppState& st, const std::function<bool(int, const QsoRecord&)>& take) {
-  LogFile log(st.dir, st.log_name);
+namespace {
+// The scan window of the award box; returns the log's QSO count.
+int open_scan_window(AppState& st, const LogFile& log) {
   st.qso_count = log.qso_count();
   hide_clock(st);
   clear_window(st, 10, 22, 16, 59);
@@ -106,16 +107,14 @@ ScanEnd scan_log(AppState& st, const std::function<bool(int, const QsoRecord&)>&
   put(st, 14, 29, "Totale  dei QSO n." + right_aligned(st.qso_count, 5));
   st.colour = st.palette.key_label();
   put(st, 16, 30, " ESC per interrompere ");
-  bool interrupted = false;
-  ScanProgress progress(st, 12, 47, kBlack, kWhite, st.qso_count);
-  const LogFile::Scan r = log.for_each([&](int n, const QsoRecord& q) {
-    if (st.console().escape_pressed()) {
-      interrupted = true;
-      return false;
-    }
-    if (progress.show(n)) st.console().present();  // nothing else on the screen changes
-    return take(n, q);
-  });
+  return st.qso_count;
+}
+}  // namespace
+
+AwardScan::AwardScan(AppState& s)
+    : st(s), log(s.dir, s.log_name), progress(s, 12, 47, kBlack, kWhite, open_scan_window(s, log)) {}
+
+ScanEnd AwardScan::end(LogFile::Scan r, bool interrupted) {
   progress.finish();
   if (r == LogFile::Scan::Failed) throw FatalError(kErrDiskRead, log.error());
   if (interrupted) return ScanEnd::kInterrupted;

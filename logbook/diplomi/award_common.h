@@ -9,7 +9,9 @@
 #include <string_view>
 #include <vector>
 
+#include "common/log_file.h"
 #include "logbook/core/app_state.h"
+#include "logbook/core/scan_progress.h"
 
 // --- QSL classes and the representative QSO ----------------------------------
 
@@ -78,7 +80,33 @@ enum class ScanEnd { kDone, kInterrupted, kStopped };
 // "Totale  dei QSO n." and " ESC per interrompere ". Before each QSO the keys
 // typed are taken, ESC interrupting. take(n, q) returns false to stop the
 // pass. A read error ends the program with the fatal message.
-ScanEnd scan_log(AppState& st, const std::function<bool(int, const QsoRecord&)>& take);
+template <class Take>
+ScanEnd scan_log(AppState& st, Take&& take);
+
+// The pieces of scan_log around its loop (the loop is in the template, so
+// take is called directly for every QSO).
+struct AwardScan {
+  explicit AwardScan(AppState& st);  // the window drawn, the log opened
+  ScanEnd end(LogFile::Scan r, bool interrupted);  // a read error is fatal
+  AppState& st;
+  LogFile log;
+  ScanProgress progress;
+};
+
+template <class Take>
+ScanEnd scan_log(AppState& st, Take&& take) {
+  AwardScan scan(st);
+  bool interrupted = false;
+  const LogFile::Scan r = scan.log.for_each([&](int n, const QsoRecord& q) {
+    if (st.console().escape_pressed()) {
+      interrupted = true;
+      return false;
+    }
+    if (scan.progress.show(n)) st.console().present();  // nothing else on the screen changes
+    return take(n, q);
+  });
+  return scan.end(r, interrupted);
+}
 
 // QSO n of the log for a list row; nullopt when it lies outside the log.
 std::optional<QsoRecord> read_listed_qso(AppState& st, int n);
