@@ -39,13 +39,6 @@ void QslCounts::add(char qsl_sent, char qsl_rcvd) {
     ++unsent;
 }
 
-bool band_matches(const QsoRecord& q, std::string_view band) {
-  return band == kNoBand || fixed::text(q.band_code) == band;
-}
-
-bool mode_matches(const QsoRecord& q, std::string_view mode) {
-  return mode == "MISTO" || fixed::text(q.mode_code) == mode;
-}
 
 // --- Screen --------------------------------------------------------------------
 

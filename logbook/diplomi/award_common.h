@@ -3,6 +3,7 @@
 // of the log with its progress box, the QSL classes and the representative
 // rule, and the helpers of the print-outs.
 #pragma once
+#include <array>
 #include <functional>
 #include <optional>
 #include <string>
@@ -36,8 +37,23 @@ inline bool takes_over(char old_sent, char old_rcvd, char new_sent, char new_rcv
 // The band filter: band_code without trailing blanks equals band (CP437), or
 // band is "───" (every band). The mode filter: mode_code without trailing
 // blanks equals mode, or mode is "MISTO".
-bool band_matches(const QsoRecord& q, std::string_view band);
-bool mode_matches(const QsoRecord& q, std::string_view mode);
+// (Inline and byte by byte: the scans ask for every QSO.)
+template <size_t N>
+bool field_is(const std::array<char, N>& f, std::string_view text) {
+  size_t n = N;
+  while (n > 0 && (f[n - 1] == ' ' || f[n - 1] == '\0')) --n;
+  if (n != text.size()) return false;
+  for (size_t i = 0; i < n; ++i)
+    if (f[i] != text[i]) return false;
+  return true;
+}
+inline bool band_matches(const QsoRecord& q, std::string_view band) {
+  return (band.size() == 3 && band[0] == kNoBand[0] && band[1] == kNoBand[1] && band[2] == kNoBand[2]) ||
+         field_is(q.band_code, band);
+}
+inline bool mode_matches(const QsoRecord& q, std::string_view mode) {
+  return (mode.size() == 5 && mode[0] == 'M' && mode == "MISTO") || field_is(q.mode_code, mode);
+}
 
 
 // --- Screen --------------------------------------------------------------------

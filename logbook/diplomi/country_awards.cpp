@@ -54,7 +54,7 @@ std::pair<size_t, bool> find_or_add(std::unordered_map<std::string, size_t>& ind
 }
 
 template <typename CountryIndex>
-std::pair<size_t, bool> find_or_add(CountryIndex& index, int country, size_t next) {
+[[gnu::always_inline]] inline std::pair<size_t, bool> find_or_add(CountryIndex& index, int country, size_t next) {
   if (country < 0) {
     auto [it, added] = index.negative.try_emplace(country, next);
     return {it->second, added};
