@@ -2,10 +2,10 @@
 
 #include "logbook/core/ui.h"
 
-ScanProgress::ScanProgress(AppState& st, int row, int col, int fg, int bg, int last_qso, int width)
+ProgressNumber::ProgressNumber(AppState& st, int row, int col, int fg, int bg, int last_qso, int width)
     : st_(st), row_(row), col_(col), final_(last_qso), width_(width), attr_(st.palette.attr(fg, bg)) {}
 
-bool ScanProgress::tick() {
+bool ProgressNumber::tick() {
   const int64_t now = st_.clock().monotonic_ms();
   if (any_ && now - written_ms_ < kRefreshMs) return false;
   written_ms_ = now;
@@ -13,11 +13,11 @@ bool ScanProgress::tick() {
   return true;
 }
 
-void ScanProgress::finish() {
+void ProgressNumber::finish() {
   if (last_ > 0 && (!any_ || written_ != last_)) write(last_);
 }
 
-void ScanProgress::write(int n) {
+void ProgressNumber::write(int n) {
   // Digits are the same bytes in CP437: straight into the cells.
   char digits[12];
   int len = 0;

@@ -10,7 +10,7 @@
 
 #include "logbook/core/app_state.h"
 
-class ScanProgress {
+class ProgressNumber {
  public:
   static constexpr int kRefreshMs = 20;
   static constexpr int kRecordsPerClockLook = 64;
@@ -19,7 +19,7 @@ class ScanProgress {
   // palette colours fg on bg, which are also the current colour after a
   // number has been written (as the per-record put left them). last_qso:
   // the number of the scan's last record.
-  ScanProgress(AppState& st, int row, int col, int fg, int bg, int last_qso, int width = 5);
+  ProgressNumber(AppState& st, int row, int col, int fg, int bg, int last_qso, int width = 5);
   // QSO n has been reached; it is written when a refresh is due, and always
   // when it is the last. True when it was written (the screen changed, so
   // the caller may present it).

@@ -106,7 +106,7 @@ struct AwardScan {
   ScanEnd end(LogFile::Scan r, bool interrupted);  // a read error is fatal
   AppState& st;
   LogFile log;
-  ScanProgress progress;
+  ProgressNumber progress;
 };
 
 template <class Take>

@@ -479,7 +479,7 @@ void SearchScreen::scan(SearchRun next) {
 
   SearchScanner scanner(run_, {st_.current_band, st_.home, fixed::raw(st_.config.own_locator)});
   bool stopped = false;
-  ScanProgress progress(st_, 12, 47, kBlack, kWhite, st_.qso_count);
+  ProgressNumber progress(st_, 12, 47, kBlack, kWhite, st_.qso_count);
   const LogFile::Scan result = log.for_each([&](int n, const QsoRecord& q) {
     if (st_.console().escape_pressed()) {
       stopped = true;

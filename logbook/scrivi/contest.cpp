@@ -128,7 +128,7 @@ bool prepare_contest(AppState& st, ContestTally& tally) {
   tally.reserve(n, flag(c.opt_dupe_check));
   put(st, 16, 48, right_aligned(n, 5));
   bool stopped = false;
-  ScanProgress progress(st, 14, 48, kBlack, kWhite, n);
+  ProgressNumber progress(st, 14, 48, kBlack, kWhite, n);
   LogFile::Scan scan = log.for_each([&](int k, const QsoRecord& q) {
     if (progress.show(k)) st.console().present();  // nothing else on the screen changes
     if (st.console().escape_pressed()) {

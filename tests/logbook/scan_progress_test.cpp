@@ -6,12 +6,12 @@
 
 #include "support/station.h"
 
-TEST(ScanProgress, WritesAtMostEveryRefreshAndAlwaysTheLast) {
+TEST(ProgressNumber, WritesAtMostEveryRefreshAndAlwaysTheLast) {
   TestStation s;
   const uint8_t attr = s.st.palette.attr(kBlack, kWhite);
   {
     // The clock stands still: the first number, then only the last.
-    ScanProgress p(s.st, 12, 47, kBlack, kWhite, 1000);
+    ProgressNumber p(s.st, 12, 47, kBlack, kWhite, 1000);
     p.show(1);
     EXPECT_EQ(s.text(12, 47, 5), "    1");
     EXPECT_EQ(s.screen().attr(12, 51), attr);
@@ -24,7 +24,7 @@ TEST(ScanProgress, WritesAtMostEveryRefreshAndAlwaysTheLast) {
   {
     // One millisecond per record: the clock is read every 64 records and
     // the number written once 20 ms have passed.
-    ScanProgress p(s.st, 14, 48, kBlack, kWhite, 30000);
+    ProgressNumber p(s.st, 14, 48, kBlack, kWhite, 30000);
     for (int n = 1; n <= 130; ++n) {
       s.clock.advance_ms(1);
       p.show(n);
@@ -40,7 +40,7 @@ TEST(ScanProgress, WritesAtMostEveryRefreshAndAlwaysTheLast) {
   {
     // Nothing given, nothing written.
     s.st.screen().write(16, 47, "xxxxx", attr);
-    ScanProgress p(s.st, 16, 47, kBlack, kWhite, 5);
+    ProgressNumber p(s.st, 16, 47, kBlack, kWhite, 5);
     p.finish();
     EXPECT_EQ(s.text(16, 47, 5), "xxxxx");
   }
