@@ -23,8 +23,18 @@ constexpr double kAntipodalStart = 3.13113038701301;
 constexpr double kAntipodalScale = 0.000109465806878287;
 constexpr double kEquatorRadius = 6378.14013671875;
 constexpr double kRadiusSpan = 10.6207075635184;
+// Below the smallest lim of the antipodal correction, (1 - 0.014...) x
+// kAntipodalStart = 3.0872945..., with room for rounding.
+constexpr double kLimFloor = 3.08;
 
 bool in(char c, char lo, char hi) { return c >= lo && c <= hi; }
+
+// Length of a stored text without its trailing blanks and NULs.
+size_t trimmed_length(std::string_view t) {
+  size_t n = t.size();
+  while (n > 0 && (t[n - 1] == ' ' || t[n - 1] == '\0')) --n;
+  return n;
+}
 
 bool is_ww_text(std::string_view t) {
   return t.size() == 6 && in(t[0], 'A', 'R') && in(t[1], 'A', 'R') && in(t[2], '0', '9') &&
@@ -69,7 +79,11 @@ double acos_fixed(double x) {
 HomePosition set_home_position(std::string_view locator6) {
   std::string t = six_chars(locator6);
   if (t.empty()) return {};
-  return centre(t, kHomeFactor);
+  HomePosition home = centre(t, kHomeFactor);
+  home.trig_lat = home.home_lat;
+  home.sin_lat = std::sin(home.home_lat);
+  home.cos_lat = std::cos(home.home_lat);
+  return home;
 }
 
 std::string convert_qra_locator(std::string_view qra6) {
@@ -137,60 +151,75 @@ std::optional<std::string> check_locator_text(std::string_view text) {
 
 Qrb compute_qrb(const HomePosition& home, std::string_view own_locator, std::string_view locator,
                 int qtf_in, int points_in) {
-  bool square = false;
-  std::string t = six_chars(locator, &square);
-  if (t.empty() || t[0] == '-') return {0, qtf_in, points_in};
-  if (!square && qtf_in != 9999 && t == fixed::rtrim(own_locator)) return {1, 0, 1};
+  // The stored text as 6 characters without building strings: trailing
+  // blanks and NULs dropped, a square measured to its sub-square MM.
+  const size_t n = trimmed_length(locator);
+  const bool square = n == 4;
+  if ((n < 6 && !square) || locator[0] == '-') return {0, qtf_in, points_in};
+  if (!square && qtf_in != 9999 && locator.substr(0, n) == own_locator.substr(0, trimmed_length(own_locator)))
+    return {1, 0, 1};
+  const char t[6] = {locator[0], locator[1], locator[2], locator[3], square ? 'M' : locator[4],
+                     square ? 'M' : locator[5]};
 
-  HomePosition target = centre(t, kFactor);
-  double lon2 = target.home_lon, lat2 = target.home_lat;
-  double dlon = lon2 - home.home_lon;
+  const HomePosition target = centre(std::string_view(t, 6), kFactor);
+  const double lon2 = target.home_lon, lat2 = target.home_lat;
+  const double dlon = lon2 - home.home_lon;
 
-  double s1 = std::sin(home.home_lat), s2 = std::sin(lat2);
-  double c1 = std::cos(home.home_lat), c2 = std::cos(lat2);
-  double cd = std::cos(dlon);
+  // The same values the formula takes, each worked out once.
+  const bool cached = home.trig_lat == home.home_lat;
+  const double s1 = cached ? home.sin_lat : std::sin(home.home_lat), s2 = std::sin(lat2);
+  const double c1 = cached ? home.cos_lat : std::cos(home.home_lat), c2 = std::cos(lat2);
+  const double cd = std::cos(dlon);
 
-  double x = s1 * s2 + c1 * c2 * cd;
-  double d = acos_fixed(x);
+  const double x = s1 * s2 + c1 * c2 * cd;
+  const double d = acos_fixed(x);
   double ca = 0;
   if (std::fabs(x) < 1) ca = (s2 * c1 - c2 * s1 * cd) / std::sqrt(1 - x * x);
   double az = acos_fixed(ca);
+  const double sin_az = std::sin(az);
 
   // Mean radius of curvature along the path, sampled at 1/8, 3/8, 5/8, 7/8.
-  double t_arc = -d / 8;
+  // The four points do not depend on one another: each step is taken for
+  // all four before the next, so the processor overlaps their latencies.
+  // Every value is computed by the same operations as point by point, and
+  // acc is summed in the same order.
+  double t_arc[4], xk[4], col[4], y[4], ak[4], k2[4];
+  t_arc[0] = -d / 8 + d / 4;
+  for (int k = 1; k < 4; ++k) t_arc[k] = t_arc[k - 1] + d / 4;
+  for (int k = 0; k < 4; ++k) xk[k] = std::cos(t_arc[k]) * s1 + std::sin(t_arc[k]) * c1 * ca;
+  for (int k = 0; k < 4; ++k) col[k] = acos_fixed(xk[k]);
+  for (int k = 0; k < 4; ++k) y[k] = col[k] != 0 ? sin_az / std::sin(col[k]) * c1 : 0;
+  for (int k = 0; k < 4; ++k) ak[k] = std::fabs(y[k]) < 1 ? std::atan(y[k] / std::sqrt(1 - y[k] * y[k])) : y[k] * kHalfPi;
+  for (int k = 0; k < 4; ++k) k2[k] = std::cos(2 * col[k]);
   double acc = 0;
   for (int k = 0; k < 4; ++k) {
-    t_arc = t_arc + d / 4;
-    double xk = std::cos(t_arc) * s1 + std::sin(t_arc) * c1 * ca;
-    double col = acos_fixed(xk);
-    double y = 0;
-    if (col != 0) y = std::sin(az) / std::sin(col) * c1;
-    double ak = y * kHalfPi;
-    if (std::fabs(y) < 1) ak = std::atan(y / std::sqrt(1 - y * y));
-    double k2 = std::cos(2 * col);
-    double mer = k2 * kMeridianAmp + kMeridianMean;
-    double nor = k2 * kNormalAmp + kNormalMean;
-    acc = (mer + nor) / 2 + acc + (mer - nor) * std::cos(2 * ak) / 2;
+    const double mer = k2[k] * kMeridianAmp + kMeridianMean;
+    const double nor = k2[k] * kNormalAmp + kNormalMean;
+    acc = (mer + nor) / 2 + acc + (mer - nor) * std::cos(2 * ak[k]) / 2;
   }
-  double radius = acc / 4;
+  const double radius = acc / 4;
 
   double corr = 0;
   if (d > kAntipodalStart)
     corr = (radius - kMeridianMean) * ((d - kAntipodalStart) * (d - kAntipodalStart)) / kAntipodalScale;
-  double sw = std::sin((kEquatorRadius - radius) * kPi / kRadiusSpan);
-  double lim = (1 - sw * 0.014000000432133675) * kAntipodalStart;
-  if (d > lim)
-    corr = corr + std::sin(std::sqrt((kPi - d) / (kPi - lim)) * kPi) * sw * 1.7999999523162842;
+  // lim = (1 - sw x 0.014...) x kAntipodalStart is never below kLimFloor
+  // (|sw| <= 1), so a shorter path needs neither sw nor lim.
+  if (d > kLimFloor) {
+    const double sw = std::sin((kEquatorRadius - radius) * kPi / kRadiusSpan);
+    const double lim = (1 - sw * 0.014000000432133675) * kAntipodalStart;
+    if (d > lim)
+      corr = corr + std::sin(std::sqrt((kPi - d) / (kPi - lim)) * kPi) * sw * 1.7999999523162842;
+  }
 
-  double dist = (radius - corr) * d;
+  const double dist = (radius - corr) * d;
 
   if (dist < 0.5 || dist > 20003.5)
     az = 0;
   else if ((kPi - std::fabs(dlon)) * dlon < 0)
     az = kTwoPi - az;  // target to the west
 
-  int qrb = static_cast<int>(std::floor(dist + 0.5));
-  int qtf = static_cast<int>(std::floor(az / kFactor + 0.5));
+  const int qrb = static_cast<int>(std::floor(dist + 0.5));
+  const int qtf = static_cast<int>(std::floor(az / kFactor + 0.5));
   return {qrb, qtf, marathona_points(qrb)};
 }
 

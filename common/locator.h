@@ -8,9 +8,13 @@
 #include <string>
 #include <string_view>
 
-// Home position in radians: the centre of the home sub-square.
+// Home position in radians: the centre of the home sub-square, with the
+// sine and cosine of its latitude that every distance from it needs
+// (sin_lat and cos_lat hold for trig_lat; compute_qrb works them out again
+// for a home_lat set by other means).
 struct HomePosition {
   double home_lon = 0, home_lat = 0;
+  double trig_lat = 0, sin_lat = 0, cos_lat = 1;
 };
 
 // Centre of the 5' x 2.5' sub-square of a 6-character locator, in radians

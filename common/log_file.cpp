@@ -153,13 +153,28 @@ int LogFile::append(const QsoRecord& rec) {
 
 LogFile::Scan LogFile::for_each(const std::function<bool(int, const QsoRecord&)>& fn) const {
   const int count = qso_count();
+  const fs::path file = path();  // looked up once: the name search costs a stat
+  // long long: a count near INT_MAX (a huge sparse file) must not wrap round.
   for (long long first = 1; first <= count; first += kScanBlock) {
     const int want = static_cast<int>(std::min<long long>(kScanBlock, count - first + 1));
-    auto block = read_range(static_cast<int>(first), want);
-    if (block.empty()) return Scan::Failed;
-    for (size_t i = 0; i < block.size(); ++i)
-      if (!fn(static_cast<int>(first) + static_cast<int>(i), block[i])) return Scan::Stopped;
-    if (static_cast<int>(block.size()) < want) break;  // the file shrank under us
+    // As read_range, but each record is decoded just before fn sees it, so
+    // a block costs one read and no copy of its records.
+    error_.clear();
+    ReadResult r = read_at(file, static_cast<uint64_t>(first - 1) * kQsoRecordSize,
+                           static_cast<size_t>(want) * kQsoRecordSize);
+    if (r.error) {
+      error_ = *r.error;
+      return Scan::Failed;
+    }
+    const int whole = static_cast<int>(r.bytes.size() / kQsoRecordSize);
+    if (whole == 0) {
+      error_ = "QSO n. " + std::to_string(first) + " inesistente";
+      return Scan::Failed;
+    }
+    for (int i = 0; i < whole; ++i)
+      if (!fn(static_cast<int>(first) + i, QsoRecord::from_bytes(bytes_of(r.bytes, static_cast<size_t>(i) * kQsoRecordSize))))
+        return Scan::Stopped;
+    if (whole < want) break;  // the file shrank under us
   }
   return Scan::Done;
 }

@@ -106,8 +106,48 @@ PrefixTable::PrefixTable() { clear(); }
 
 void PrefixTable::clear() {
   slots_.assign(kNominalSlots, Slot{});
+  probes_.assign(kNominalSlots, Probe{});
   next_free_ = kHomeSlots;
   count_ = 0;
+}
+
+namespace {
+// A text of at most 10 bytes as the two words of a Probe (zero-padded),
+// built byte by byte in registers (a copy through memory and a reload of
+// it would stall), with the text's prefix_hash on the way.
+struct ProbeKey {
+  uint64_t head = 0;
+  uint16_t tail = 0;
+  int hash = 0;
+};
+ProbeKey probe_key(std::string_view text) {
+  ProbeKey k;
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const size_t n = text.size();
+  if (n == 0) return k;
+  const int first = p[0] - 32;
+  k.hash = first * first;
+  k.head = p[0];
+  for (size_t i = 1; i < n && i < 8; ++i) {
+    k.head |= static_cast<uint64_t>(p[i]) << (8 * i);
+    k.hash += p[i];
+  }
+  for (size_t i = 8; i < n; ++i) {
+    k.tail = static_cast<uint16_t>(k.tail | p[i] << (8 * (i - 8)));
+    k.hash += p[i];
+  }
+  return k;
+}
+}  // namespace
+
+void PrefixTable::set_slot(int s, const PrefixEntry& entry) {
+  slots_[s].entry = entry;
+  slots_[s].used = true;
+  const std::string text = fixed::text(entry.prefix);
+  const ProbeKey k = probe_key(text);
+  probes_[s].head = k.head;
+  probes_[s].tail = k.tail;
+  probes_[s].length = static_cast<uint8_t>(text.size());
 }
 
 int PrefixTable::home_slot(std::string_view prefix) {
@@ -119,23 +159,34 @@ void PrefixTable::add(const PrefixEntry& entry) {
   ++count_;
   int s = home_slot(fixed::text(entry.prefix));
   if (!slots_[s].used) {
-    slots_[s].entry = entry;
-    slots_[s].used = true;
+    set_slot(s, entry);
     return;
   }
   while (slots_[s].next != 0) s = slots_[s].next;
-  if (next_free_ >= static_cast<int>(slots_.size())) slots_.resize(slots_.size() + slots_.size() / 2);
-  Slot& slot = slots_[next_free_];
-  slot.entry = entry;
-  slot.used = true;
-  slots_[s].next = next_free_++;
+  if (next_free_ >= static_cast<int>(slots_.size())) {
+    slots_.resize(slots_.size() + slots_.size() / 2);
+    probes_.resize(slots_.size());
+  }
+  set_slot(next_free_, entry);
+  slots_[s].next = next_free_;
+  probes_[s].next = next_free_;
+  ++next_free_;
 }
 
 const PrefixEntry* PrefixTable::find(std::string_view prefix) const {
-  for (int s = home_slot(prefix);; s = slots_[s].next) {
-    const Slot& slot = slots_[s];
-    if (slot.used && fixed::text(slot.entry.prefix) == prefix) return &slot.entry;
-    if (slot.next == 0) return nullptr;
+  // Stored texts have at most 10 bytes and never end in a blank or NUL, so
+  // no other text can equal one; for the rest, equal length and equal
+  // words mean equal texts, and the hash needs no trimming.
+  const size_t n = prefix.size();
+  if (n > 10 || (n > 0 && (prefix[n - 1] == ' ' || prefix[n - 1] == '\0'))) return nullptr;
+  const ProbeKey k = probe_key(prefix);
+  const auto length = static_cast<uint8_t>(n);
+  const Probe* probes = probes_.data();
+  for (int s = k.hash < kHomeSlots ? k.hash : k.hash % kHomeSlots;;) {
+    const Probe& p = probes[s];
+    if (p.length == length && p.head == k.head && p.tail == k.tail) return &slots_[static_cast<size_t>(s)].entry;
+    if (p.next == 0) return nullptr;
+    s = p.next;
   }
 }
 

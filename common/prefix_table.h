@@ -80,7 +80,21 @@ class PrefixTable {
   static int home_slot(std::string_view prefix);
 
  private:
+  // What find compares, slot by slot beside slots_: the text (trailing
+  // blanks and NULs removed) zero-padded to 10 bytes as two words, its
+  // length (kUnused for an empty slot) and the chain link. Sixteen bytes a
+  // slot, so a chain is walked without touching the entries.
+  struct Probe {
+    uint64_t head = 0;  // bytes 0-7
+    uint16_t tail = 0;  // bytes 8-9
+    uint8_t length = kUnused;
+    int32_t next = 0;
+  };
+  static constexpr uint8_t kUnused = 0xFF;
+  void set_slot(int s, const PrefixEntry& entry);
+
   std::vector<Slot> slots_;
+  std::vector<Probe> probes_;
   int next_free_ = kHomeSlots;
   int count_ = 0;
 };

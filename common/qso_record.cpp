@@ -1,5 +1,9 @@
 #include "common/qso_record.h"
 
+#include <bit>
+#include <cstddef>
+#include <cstring>
+
 #include "common/fixed_text.h"
 
 namespace {
@@ -71,8 +75,23 @@ QsoRecord::Bytes QsoRecord::to_bytes() const {
   return b;
 }
 
+// The struct lays its fields out as the record does (texts of bytes, the
+// two integers at 60 and 62): on a little-endian machine a record is read
+// with one copy, which every scan does for every QSO.
+constexpr bool kRecordImage = std::endian::native == std::endian::little && sizeof(QsoRecord) == kQsoRecordSize &&
+                              offsetof(QsoRecord, utc_time) == kTime && offsetof(QsoRecord, band_code) == kBand &&
+                              offsetof(QsoRecord, mode_code) == kMode && offsetof(QsoRecord, callsign) == kCall &&
+                              offsetof(QsoRecord, rst_sent) == kRstSent && offsetof(QsoRecord, rst_rcvd) == kRstRcvd &&
+                              offsetof(QsoRecord, locator) == kLocator && offsetof(QsoRecord, notes) == kNotes &&
+                              offsetof(QsoRecord, qsl_sent) == kQslSent && offsetof(QsoRecord, qsl_rcvd) == kQslRcvd &&
+                              offsetof(QsoRecord, country_no) == kCountry && offsetof(QsoRecord, slot_no) == kSlot;
+
 QsoRecord QsoRecord::from_bytes(const uint8_t* p) {
   QsoRecord r;
+  if constexpr (kRecordImage) {
+    std::memcpy(static_cast<void*>(&r), p, kQsoRecordSize);
+    return r;
+  }
   fixed::get_field(r.qso_date, p + kDate);
   fixed::get_field(r.utc_time, p + kTime);
   fixed::get_field(r.band_code, p + kBand);
@@ -93,9 +112,14 @@ const std::array<std::string_view, 20>& band_codes() { return kBandCodes; }
 const std::array<std::string_view, kModeCodeCount>& mode_codes() { return kModeCodes; }
 
 bool is_digital_code(std::string_view code) {
-  const std::string c = fixed::rtrim(code);
-  for (size_t i = kFirstDigitalCode; i < kModeCodes.size(); ++i)
-    if (fixed::rtrim(kModeCodes[i]) == c) return true;
+  // Without its trailing blanks, and with no copy: the award scans ask for
+  // every QSO of another mode.
+  while (!code.empty() && (code.back() == ' ' || code.back() == '\0')) code.remove_suffix(1);
+  for (size_t i = kFirstDigitalCode; i < kModeCodes.size(); ++i) {
+    std::string_view known = kModeCodes[i];
+    while (!known.empty() && known.back() == ' ') known.remove_suffix(1);
+    if (known == code) return true;
+  }
   return false;
 }
 

@@ -1,5 +1,6 @@
 #include "deduz/deduz.h"
 
+#include <chrono>
 #include <cstring>
 
 #include "common/cp437.h"
@@ -28,6 +29,40 @@ int count_or_drop(const DeduzState& st, const std::string& name) {
   }
   return n;
 }
+
+// The running QSO number of the table load: drawing it (glyph by glyph into
+// the framebuffer) for every record would cost far more than the reading,
+// so it is drawn and shown when about 20 ms have passed since the last time
+// (the clock looked at every 64 records), and always for the last record;
+// finish() draws the last number given.
+class LoadProgress {
+ public:
+  LoadProgress(MapScreen& ms, int last_qso) : ms_(ms), final_(last_qso) {}
+  void show(int k) {
+    last_ = k;
+    if (k >= final_) return draw();
+    if (--countdown_ > 0) return;
+    countdown_ = 64;
+    const auto now = std::chrono::steady_clock::now();
+    if (drawn_ > 0 && now - drawn_at_ < std::chrono::milliseconds(20)) return;
+    drawn_at_ = now;
+    draw();
+    ms_.present(false);
+  }
+  void finish() {
+    if (last_ != drawn_) draw();
+  }
+
+ private:
+  void draw() {
+    put_map_raw(ms_, 25, 47, basic_number(last_), vga::kBrightWhite);
+    drawn_ = last_;
+  }
+  MapScreen& ms_;
+  int final_;
+  int last_ = 0, drawn_ = 0, countdown_ = 1;
+  std::chrono::steady_clock::time_point drawn_at_{};
+};
 
 void say_missing(DeduzState& st, const std::string& name) {
   put_map_raw(st.ms(), 25, 25, "Il file " + name + ".LOG non esiste!", vga::kBrightWhite);
@@ -86,13 +121,14 @@ void load_worked_tables(DeduzState& st) {
   put_map_raw(ms, 25, 29, "Lettura del QSO n.", vga::kBrightWhite);
   WorkedTableBuilder builder(st.map_band, n);
   LogFile log(st.dir, st.log_name);
+  LoadProgress progress(ms, n);
   LogFile::Scan scan = log.for_each([&](int k, const QsoRecord& rec) {
     if (k > n) return false;  // records appended meanwhile wait for the next load
-    put_map_raw(ms, 25, 47, basic_number(k), vga::kBrightWhite);
-    ms.present(false);
+    progress.show(k);
     builder.add(k, rec);
     return true;
   });
+  progress.finish();
   clear_text_rows(ms, 24);
   if (scan == LogFile::Scan::Failed) {
     // The tables keep what they held; the operator can try again.

@@ -32,11 +32,27 @@ bool improves_entry(char entry_sent, char entry_rcvd, char qso_sent, char qso_rc
   return (qso_rcvd == 'R' && entry_rcvd == '-') || (is_sent(qso_sent) && entry_sent == '-' && entry_rcvd == '-');
 }
 
+namespace {
+// Length of a field without its trailing blanks and NULs.
+template <size_t N>
+size_t trimmed_length(const std::array<char, N>& f) {
+  size_t n = N;
+  while (n > 0 && (f[n - 1] == ' ' || f[n - 1] == '\0')) --n;
+  return n;
+}
+}  // namespace
+
 bool qso_enters_tables(const QsoRecord& rec, std::string_view map_band) {
-  if (fixed::text(rec.band_code) != map_band) return false;
-  if (rec.locator[0] == '-' || is_no_report(fixed::raw(rec.rst_sent)) || is_no_report(fixed::raw(rec.rst_rcvd))) return false;
-  std::string call = fixed::text(rec.callsign);
-  return !(call.size() >= 2 && call.compare(call.size() - 2, 2, "/B") == 0);
+  // Byte by byte: a library compare of three bytes costs more than the bytes.
+  const size_t band_length = trimmed_length(rec.band_code);
+  if (band_length != map_band.size()) return false;
+  for (size_t i = 0; i < band_length; ++i)
+    if (rec.band_code[i] != map_band[i]) return false;
+  if (rec.locator[0] == '-' || is_no_report(std::string_view(rec.rst_sent.data(), rec.rst_sent.size())) ||
+      is_no_report(std::string_view(rec.rst_rcvd.data(), rec.rst_rcvd.size())))
+    return false;
+  const size_t n = trimmed_length(rec.callsign);
+  return !(n >= 2 && rec.callsign[n - 2] == '/' && rec.callsign[n - 1] == 'B');
 }
 
 int qsl_colour(char qsl_sent, char qsl_rcvd) {
@@ -51,18 +67,31 @@ const WorkedSquare* WorkedSquareTable::find(std::string_view square) const {
   return it != entries.end() && it->square == square ? &*it : nullptr;
 }
 
-WorkedTableBuilder::WorkedTableBuilder(std::string map_band, int qso_count) : band_(std::move(map_band)) {
-  squares_.reserve(static_cast<size_t>(std::max(qso_count, 0)));
+WorkedTableBuilder::WorkedTableBuilder(std::string map_band, int qso_count)
+    : band_(std::move(map_band)), grid_(kGridSquares, -1) {
+  squares_.reserve(static_cast<size_t>(std::min(std::max(qso_count, 0), kGridSquares)));
+}
+
+// Position of a square's entry: squares of the grid (two letters A-R, two
+// digits) by their number in a flat table, any other four bytes in a map.
+int* WorkedTableBuilder::slot_of(const std::array<char, 6>& loc) {
+  const unsigned f1 = static_cast<unsigned char>(loc[0]) - 'A', f2 = static_cast<unsigned char>(loc[1]) - 'A';
+  const unsigned d1 = static_cast<unsigned char>(loc[2]) - '0', d2 = static_cast<unsigned char>(loc[3]) - '0';
+  if (f1 < 18 && f2 < 18 && d1 < 10 && d2 < 10) return &grid_[((f1 * 18 + f2) * 10 + d1) * 10 + d2];
+  uint32_t key = 0;
+  for (int i = 0; i < 4; ++i) key |= static_cast<uint32_t>(static_cast<unsigned char>(loc[i])) << (8 * i);
+  return &other_.try_emplace(key, -1).first->second;
 }
 
 void WorkedTableBuilder::add(int k, const QsoRecord& rec) {
   if (!qso_enters_tables(rec, band_)) return;
-  std::string s(rec.locator.data(), 4);
-  auto [it, fresh] = index_.try_emplace(s, squares_.size());
-  if (fresh)
-    squares_.push_back({s, rec.qsl_sent, rec.qsl_rcvd, k});
-  else
-    merge(squares_[it->second], rec.qsl_sent, rec.qsl_rcvd, k);
+  int* at = slot_of(rec.locator);
+  if (*at < 0) {
+    *at = static_cast<int>(squares_.size());
+    squares_.push_back({std::string(rec.locator.data(), 4), rec.qsl_sent, rec.qsl_rcvd, k});
+  } else {
+    merge(squares_[static_cast<size_t>(*at)], rec.qsl_sent, rec.qsl_rcvd, k);
+  }
 }
 
 WorkedTables WorkedTableBuilder::finish() {
@@ -80,6 +109,7 @@ WorkedTables WorkedTableBuilder::finish() {
   t.squares.counts = count(t.squares.entries);
   t.fields.counts = count(t.fields.entries);
   squares_.clear();
-  index_.clear();
+  grid_.assign(kGridSquares, -1);
+  other_.clear();
   return t;
 }

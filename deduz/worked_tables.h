@@ -2,6 +2,8 @@
 // worked on one band of a log, each with the QSO that stands for it and its
 // QSL state, and the counters of the map screens.
 #pragma once
+#include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -71,7 +73,11 @@ class WorkedTableBuilder {
   WorkedTables finish();
 
  private:
+  static constexpr int kGridSquares = 18 * 18 * 100;
+  int* slot_of(const std::array<char, 6>& locator);
+
   std::string band_;
   std::vector<WorkedSquare> squares_;
-  std::unordered_map<std::string, size_t> index_;
+  std::vector<int> grid_;                       // entry of each grid square, -1 none
+  std::unordered_map<uint32_t, int> other_;     // entry of any other four bytes
 };

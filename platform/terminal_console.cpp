@@ -19,6 +19,7 @@ namespace {
 constexpr short kPcToCurses[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
                                   COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 constexpr int kPresentIntervalMs = 40;
+constexpr int kKeyPollIntervalMs = 10;  // escape_pressed polls the terminal at most this often
 }  // namespace
 
 TerminalConsole::TerminalConsole(bool bell) : bell_(bell) {
@@ -136,7 +137,12 @@ int TerminalConsole::read_key(int timeout_ms) {
 }
 
 bool TerminalConsole::escape_pressed() {
-  present();
+  // Scans ask for every record; the terminal is polled (a system call) only
+  // every few milliseconds, which still sees ESC as soon as a person can.
+  const int64_t now = now_ms();
+  if (now - last_present_ms_ >= kPresentIntervalMs) draw(false);
+  if (now - last_key_poll_ms_ < kKeyPollIntervalMs) return false;
+  last_key_poll_ms_ = now;
   bool esc = false;
   for (;;) {
     int k = read_key(0);

@@ -34,4 +34,5 @@ class TerminalConsole : public Console {
   bool bell_;
   bool many_colors_ = false;
   int64_t last_present_ms_ = 0;
+  int64_t last_key_poll_ms_ = 0;
 };

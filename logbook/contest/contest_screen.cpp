@@ -76,15 +76,17 @@ void ContestScreen::show_scan_window(int total) {
   st_.colour = st_.palette.key_label();
   put(st_, kBottom, 30, " ESC per interrompere ");
   set_colour(st_, kBlack, kWhite);
+  progress_.emplace(st_, 12, 47, kBlack, kWhite, total);
 }
 
 bool ContestScreen::scan_progress(int shown) {
-  put(st_, 12, 47, right_aligned(shown, 5), kBlack, kWhite);
-  st_.console().present();
+  if (progress_ && progress_->show(shown)) st_.console().present();  // nothing else on the screen changes
   return !st_.console().escape_pressed();
 }
 
 void ContestScreen::after_scan(ScanEnd end, const std::string& error) {
+  if (progress_) progress_->finish();
+  progress_.reset();
   top_ = 1;
   switch (end) {
     case ScanEnd::kReadError: throw FatalError(kErrDiskRead, error);

@@ -4,12 +4,14 @@
 // questions of the standard window (10,22)-(16,59); and the printer lines
 // of the contest logs.
 #pragma once
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "logbook/contest/contest_score.h"
 #include "logbook/core/app_state.h"
+#include "logbook/core/scan_progress.h"
 
 inline constexpr int kListRows = 15;  // table rows 4-18
 
@@ -58,7 +60,8 @@ class ContestScreen {
   void open_dialog();
   // The scan window: hides the clock, "Lettura del QSO n." and the total.
   void show_scan_window(int total);
-  // Shows the scan's progress figure; false when ESC was typed.
+  // Shows the scan's progress figure (when a refresh is due, and always the
+  // last); false when ESC was typed.
   bool scan_progress(int shown);
 
   AppState& st_;
@@ -72,6 +75,7 @@ class ContestScreen {
   // False for ESC.
   bool handle(int k);
   std::string label_;
+  std::optional<ProgressNumber> progress_;  // of the scan window shown
 };
 
 // --- Dialog questions --------------------------------------------------------

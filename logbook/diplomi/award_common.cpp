@@ -8,6 +8,7 @@
 #include "logbook/core/qso_table.h"
 #include "logbook/core/report.h"
 #include "logbook/core/rivanto.h"
+#include "logbook/core/scan_progress.h"
 #include "logbook/core/ui.h"
 
 namespace {
@@ -38,20 +39,6 @@ void QslCounts::add(char qsl_sent, char qsl_rcvd) {
     ++unsent;
 }
 
-bool takes_over(char old_sent, char old_rcvd, char new_sent, char new_rcvd) {
-  return (new_rcvd == 'R' && old_rcvd == '-') || (sent(new_sent) && old_sent == '-' && old_rcvd == '-');
-}
-
-
-bool band_matches(const QsoRecord& q, std::string_view band) {
-  return band == kNoBand || fixed::text(q.band_code) == band;
-}
-
-bool mode_matches(const QsoRecord& q, std::string_view mode) {
-  // The digital codes count with RTTY, as in the slots of the .dx file.
-  const std::string code = fixed::text(q.mode_code);
-  return mode == "MISTO" || code == mode || (mode == "RTY" && is_digital_code(code));
-}
 
 // --- Screen --------------------------------------------------------------------
 
@@ -103,8 +90,9 @@ int award_key(AppState& st) {
 
 // --- Scan --------------------------------------------------------------------
 
-ScanEnd scan_log(AppState& st, const std::function<bool(int, const QsoRecord&)>& take) {
-  LogFile log(st.dir, st.log_name);
+namespace {
+// The scan window of the award box; returns the log's QSO count.
+int open_scan_window(AppState& st, const LogFile& log) {
   st.qso_count = log.qso_count();
   hide_clock(st);
   clear_window(st, 10, 22, 16, 59);
@@ -112,16 +100,15 @@ ScanEnd scan_log(AppState& st, const std::function<bool(int, const QsoRecord&)>&
   put(st, 14, 29, "Totale  dei QSO n." + right_aligned(st.qso_count, 5));
   st.colour = st.palette.key_label();
   put(st, 16, 30, " ESC per interrompere ");
-  bool interrupted = false;
-  const LogFile::Scan r = log.for_each([&](int n, const QsoRecord& q) {
-    if (st.console().escape_pressed()) {
-      interrupted = true;
-      return false;
-    }
-    put(st, 12, 47, right_aligned(n, 5), kBlack, kWhite);
-    st.console().present();
-    return take(n, q);
-  });
+  return st.qso_count;
+}
+}  // namespace
+
+AwardScan::AwardScan(AppState& s)
+    : st(s), log(s.dir, s.log_name), progress(s, 12, 47, kBlack, kWhite, open_scan_window(s, log)) {}
+
+ScanEnd AwardScan::end(LogFile::Scan r, bool interrupted) {
+  progress.finish();
   if (r == LogFile::Scan::Failed) throw FatalError(kErrDiskRead, log.error());
   if (interrupted) return ScanEnd::kInterrupted;
   return r == LogFile::Scan::Stopped ? ScanEnd::kStopped : ScanEnd::kDone;

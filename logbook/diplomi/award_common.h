@@ -3,13 +3,16 @@
 // of the log with its progress box, the QSL classes and the representative
 // rule, and the helpers of the print-outs.
 #pragma once
+#include <array>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "common/log_file.h"
 #include "logbook/core/app_state.h"
+#include "logbook/core/scan_progress.h"
 
 // --- QSL classes and the representative QSO ----------------------------------
 
@@ -24,13 +27,35 @@ struct QslCounts {
 // True when a new QSO takes over from the one standing for a country or a
 // region: it is confirmed and the standing one is not, or its QSL was sent
 // and the standing one has both QSL fields "-".
-bool takes_over(char old_sent, char old_rcvd, char new_sent, char new_rcvd);
+// (Inline, the standing QSO's confirmation tested first: the scans call it
+// for every QSO, most standing QSOs are soon confirmed, and the new QSO's
+// QSL fields, which vary from QSO to QSO, are then never looked at.)
+inline bool takes_over(char old_sent, char old_rcvd, char new_sent, char new_rcvd) {
+  return old_rcvd == '-' && (new_rcvd == 'R' || ((new_sent == 'I' || new_sent == 'S') && old_sent == '-'));
+}
 
 // The band filter: band_code without trailing blanks equals band (CP437), or
 // band is "───" (every band). The mode filter: mode_code without trailing
-// blanks equals mode, or mode is "MISTO".
-bool band_matches(const QsoRecord& q, std::string_view band);
-bool mode_matches(const QsoRecord& q, std::string_view mode);
+// blanks equals mode, or mode is "MISTO"; the digital codes count with "RTY",
+// as in the slots of the .dx file.
+// (Inline and byte by byte: the scans ask for every QSO.)
+template <size_t N>
+bool field_is(const std::array<char, N>& f, std::string_view text) {
+  size_t n = N;
+  while (n > 0 && (f[n - 1] == ' ' || f[n - 1] == '\0')) --n;
+  if (n != text.size()) return false;
+  for (size_t i = 0; i < n; ++i)
+    if (f[i] != text[i]) return false;
+  return true;
+}
+inline bool band_matches(const QsoRecord& q, std::string_view band) {
+  return (band.size() == 3 && band[0] == kNoBand[0] && band[1] == kNoBand[1] && band[2] == kNoBand[2]) ||
+         field_is(q.band_code, band);
+}
+inline bool mode_matches(const QsoRecord& q, std::string_view mode) {
+  return (mode.size() == 5 && mode[0] == 'M' && mode == "MISTO") || field_is(q.mode_code, mode) ||
+         (mode == "RTY" && is_digital_code(std::string_view(q.mode_code.data(), q.mode_code.size())));
+}
 
 
 // --- Screen --------------------------------------------------------------------
@@ -73,7 +98,33 @@ enum class ScanEnd { kDone, kInterrupted, kStopped };
 // "Totale  dei QSO n." and " ESC per interrompere ". Before each QSO the keys
 // typed are taken, ESC interrupting. take(n, q) returns false to stop the
 // pass. A read error ends the program with the fatal message.
-ScanEnd scan_log(AppState& st, const std::function<bool(int, const QsoRecord&)>& take);
+template <class Take>
+ScanEnd scan_log(AppState& st, Take&& take);
+
+// The pieces of scan_log around its loop (the loop is in the template, so
+// take is called directly for every QSO).
+struct AwardScan {
+  explicit AwardScan(AppState& st);  // the window drawn, the log opened
+  ScanEnd end(LogFile::Scan r, bool interrupted);  // a read error is fatal
+  AppState& st;
+  LogFile log;
+  ProgressNumber progress;
+};
+
+template <class Take>
+ScanEnd scan_log(AppState& st, Take&& take) {
+  AwardScan scan(st);
+  bool interrupted = false;
+  const LogFile::Scan r = scan.log.for_each([&](int n, const QsoRecord& q) {
+    if (st.console().escape_pressed()) {
+      interrupted = true;
+      return false;
+    }
+    if (scan.progress.show(n)) st.console().present();  // nothing else on the screen changes
+    return take(n, q);
+  });
+  return scan.end(r, interrupted);
+}
 
 // QSO n of the log for a list row; nullopt when it lies outside the log.
 std::optional<QsoRecord> read_listed_qso(AppState& st, int n);

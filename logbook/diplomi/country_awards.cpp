@@ -43,19 +43,40 @@ AwardEntry new_entry(int n, const QsoRecord& q, const CountryTable& countries) {
 // entry then names the QSO's own country: for WAC another country of the
 // same continent may take over, and its row must not show the callsign
 // beside the name of the country it replaced.
-void consider(AwardEntry& e, int n, const QsoRecord& q, const CountryTable& countries) {
+[[gnu::always_inline]] inline void consider(AwardEntry& e, int n, const QsoRecord& q, const CountryTable& countries) {
   if (takes_over(e.qsl_sent, e.qsl_rcvd, q.qsl_sent, q.qsl_rcvd)) e = new_entry(n, q, countries);
 }
 
-// Adds the QSO to list under key, or lets it compete with the entry there.
-template <typename Key>
-void merge(std::vector<AwardEntry>& list, std::unordered_map<Key, size_t>& index, const Key& key, int n,
-           const QsoRecord& q, const CountryTable& countries, bool keep_first) {
-  auto [it, added] = index.try_emplace(key, list.size());
+// Position of key's entry, or (the next position, true) after recording it there.
+std::pair<size_t, bool> find_or_add(std::unordered_map<std::string, size_t>& index, const std::string& key,
+                                    size_t next) {
+  auto [it, added] = index.try_emplace(key, next);
+  return {it->second, added};
+}
+
+template <typename CountryIndex>
+[[gnu::always_inline]] inline std::pair<size_t, bool> find_or_add(CountryIndex& index, int country, size_t next) {
+  if (country < 0) {
+    auto [it, added] = index.negative.try_emplace(country, next);
+    return {it->second, added};
+  }
+  const size_t c = static_cast<size_t>(country);
+  if (c >= index.at.size()) index.at.resize(std::max<size_t>(c + 1, 512), -1);
+  if (index.at[c] >= 0) return {static_cast<size_t>(index.at[c]), false};
+  index.at[c] = static_cast<int>(next);
+  return {next, true};
+}
+
+// Adds the QSO to list under key, or lets it compete with the entry there
+// (inlined: once per QSO of the scan).
+template <typename Key, typename Index>
+[[gnu::always_inline]] inline void merge(std::vector<AwardEntry>& list, Index& index, const Key& key, int n, const QsoRecord& q,
+           const CountryTable& countries, bool keep_first) {
+  auto [at, added] = find_or_add(index, key, list.size());
   if (added)
     list.push_back(new_entry(n, q, countries));
   else if (!keep_first)
-    consider(list[it->second], n, q, countries);
+    consider(list[at], n, q, countries);
 }
 
 BandCounts count_entries(const std::vector<AwardEntry>& list, const CountryTable& countries) {

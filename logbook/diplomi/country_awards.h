@@ -74,10 +74,22 @@ class AwardRun {
  private:
   void sort_and_count(const CountryTable& countries);
 
+  // Position of each country's entry in its list: a flat table by country
+  // number (-1 none), since every QSO of the scan looks it up; numbers
+  // below 0 (never in a sound log) in a map beside it.
+  struct CountryIndex {
+    std::vector<int> at;
+    std::unordered_map<int, size_t> negative;
+    void clear() {
+      at.clear();
+      negative.clear();
+    }
+  };
+
   std::string band_;
-  std::unordered_map<int, size_t> by_country_;
+  CountryIndex by_country_;
   std::unordered_map<std::string, size_t> by_continent_;
-  std::array<std::unordered_map<int, size_t>, 5> band_index_;
+  std::array<CountryIndex, 5> band_index_;
 };
 
 // The diminishing-increment insertion sort of the lists (increments n/2,

@@ -15,6 +15,7 @@
 #include "logbook/core/qso_table.h"
 #include "logbook/core/report.h"
 #include "logbook/core/rivanto.h"
+#include "logbook/core/scan_progress.h"
 #include "logbook/core/tables.h"
 #include "logbook/core/ui.h"
 #include "logbook/core/number_field.h"
@@ -478,16 +479,18 @@ void SearchScreen::scan(SearchRun next) {
 
   SearchScanner scanner(run_, {st_.current_band, st_.home, fixed::raw(st_.config.own_locator)});
   bool stopped = false;
+  ProgressNumber progress(st_, 12, 47, kBlack, kWhite, st_.qso_count);
   const LogFile::Scan result = log.for_each([&](int n, const QsoRecord& q) {
     if (st_.console().escape_pressed()) {
       stopped = true;
       return false;
     }
-    put(st_, 12, 47, right_aligned(n, 5));
+    progress.show(n);
     st_.console().present();
     scanner.add(n, q);
     return true;
   });
+  progress.finish();
   if (stopped) {
     interrupted_ = true;
     run_.clear_found();

@@ -1,10 +1,15 @@
 #include "logbook/scrivi/contest.h"
 
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
 #include "common/fixed_text.h"
 #include "common/locator.h"
 #include "common/log_file.h"
 #include "logbook/core/qso_table.h"
 #include "logbook/core/rivanto.h"
+#include "logbook/core/scan_progress.h"
 #include "logbook/core/ui.h"
 
 namespace {
@@ -22,20 +27,82 @@ bool ask_clock(AppState& st) {
 
 }  // namespace
 
+namespace {
+// The keys read a field's bytes into words lowest byte first.
+static_assert(std::endian::native == std::endian::little, "call_key expects a little-endian machine");
+
+// Bit 7 of each byte of w set where the byte is neither a blank nor NUL
+// (x | 0x20 is 0x20 exactly for those two).
+uint64_t kept_bytes(uint64_t w) {
+  constexpr uint64_t kBlanks = 0x2020202020202020ull, kLow7 = 0x7F7F7F7F7F7F7F7Full;
+  const uint64_t z = (w | kBlanks) ^ kBlanks;  // 0 where blank or NUL
+  return (((z & kLow7) + kLow7) | z) & ~kLow7;
+}
+
+// The key of a callsign field: two loads, and the blanks and NULs at its
+// end masked off without a loop (callsign lengths vary from QSO to QSO).
+// Inlined, so the key stays in registers (a returned 12-byte struct goes
+// through the stack in pieces and is read back whole, which stalls).
+[[gnu::always_inline]] inline ContestTally::CallKey call_key(const std::array<char, 10>& call) {
+  uint64_t head = 0, tail = 0;
+  std::memcpy(&head, call.data(), 8);
+  std::memcpy(&tail, call.data() + 8, 2);
+  // Bytes 0-9 as one 80-bit picture: the last kept byte ends the text.
+  const uint64_t tail_kept = kept_bytes(tail) & 0x8080;
+  if (tail_kept == 0) {
+    const uint64_t head_kept = kept_bytes(head);
+    const int keep = head_kept == 0 ? 0 : (63 - std::countl_zero(head_kept)) / 8 + 1;  // bytes kept
+    head &= keep == 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * keep)) - 1;
+    tail = 0;
+  } else if (tail_kept < 0x8000) {
+    tail &= 0xFF;  // byte 9 is a blank or NUL, byte 8 is kept
+  }
+  return {static_cast<uint32_t>(head), static_cast<uint32_t>(head >> 32), static_cast<uint16_t>(tail)};
+}
+
+uint64_t locator_key(const std::array<char, 6>& loc) {
+  uint64_t k = 0;
+  for (size_t i = 0; i < loc.size(); ++i) k |= static_cast<uint64_t>(static_cast<uint8_t>(loc[i])) << (8 * i);
+  return k;
+}
+}  // namespace
+
+void ContestTally::reserve(int n, bool keep_call) {
+  const size_t count = std::min<size_t>(static_cast<size_t>(std::max(n, 0)), 3000);
+  if (keep_call) worked_calls.reserve(static_cast<size_t>(std::max(n, 0)));
+  squares.reserve(count);
+  qrb_by_locator.reserve(count);
+}
+
 void ContestTally::add(AppState& st, int n, const QsoRecord& q, bool keep_call, bool with_qrb) {
-  if (keep_call) worked_calls.try_emplace(fixed::text(q.callsign), n);
+  if (keep_call) worked_calls.try_emplace(call_key(q.callsign), n);
   if (q.country_no > 0) countries.insert(q.country_no);
-  if (q.locator[0] != '-' && q.locator[0] > ' ') squares.insert(std::string(q.locator.data(), 4));
+  if (q.locator[0] != '-' && q.locator[0] > ' ')
+    squares.try_emplace(static_cast<uint32_t>(locator_key(q.locator) & 0xFFFFFFFFu), 1);
   if (with_qrb) {
-    last_qrb = compute_qrb(st.home, fixed::raw(st.config.own_locator), fixed::raw(q.locator), 0, 0).qrb_km;
+    const uint64_t key = locator_key(q.locator);
+    const CachedKm* known = qrb_by_locator.find(key);
+    if (!known)
+      known = qrb_by_locator
+                  .try_emplace(key, {compute_qrb(st.home, fixed::raw(st.config.own_locator), fixed::raw(q.locator), 0, 0)
+                                         .qrb_km})
+                  .first;
+    last_qrb = known->km;
     if (last_qrb > best_qrb) best_qrb = last_qrb;
     total_qrb += last_qrb;
   }
 }
 
 int ContestTally::dupe_of(std::string_view callsign) const {
-  auto it = worked_calls.find(fixed::rtrim(callsign));
-  return it == worked_calls.end() ? 0 : it->second;
+  // As a field: what is left without the trailing blanks and NULs must fit.
+  size_t len = callsign.size();
+  while (len > 0 && (callsign[len - 1] == ' ' || callsign[len - 1] == '\0')) --len;
+  if (len > 10) return 0;
+  std::array<char, 10> field;
+  field.fill(' ');
+  std::memcpy(field.data(), callsign.data(), len);
+  const int* n = worked_calls.find(call_key(field));
+  return n ? *n : 0;
 }
 
 std::string serial_text(int serial) {
@@ -58,11 +125,12 @@ bool prepare_contest(AppState& st, ContestTally& tally) {
   tally = ContestTally{};
   LogFile log(st.dir, st.log_name);
   const int n = log.qso_count();
+  tally.reserve(n, flag(c.opt_dupe_check));
   put(st, 16, 48, right_aligned(n, 5));
   bool stopped = false;
+  ProgressNumber progress(st, 14, 48, kBlack, kWhite, n);
   LogFile::Scan scan = log.for_each([&](int k, const QsoRecord& q) {
-    put(st, 14, 48, right_aligned(k, 5));
-    st.console().present();
+    if (progress.show(k)) st.console().present();  // nothing else on the screen changes
     if (st.console().escape_pressed()) {
       stopped = true;
       return false;
@@ -70,6 +138,7 @@ bool prepare_contest(AppState& st, ContestTally& tally) {
     tally.add(st, k, q, flag(c.opt_dupe_check), flag(c.opt_compute_qrb));
     return true;
   });
+  progress.finish();
   if (stopped) return false;
   if (scan == LogFile::Scan::Failed) throw FatalError(kErrDiskRead, log.error());
   if (flag(c.opt_serial_number)) tally.serial = n;
@@ -173,7 +242,7 @@ void draw_tally_panel(AppState& st, const ContestTally& t, int dupe_qso) {
   put(st, 20, 26, signed_text(t.last_qrb));
   put(st, 21, 26, signed_text(t.total_qrb));
   put(st, 22, 26, signed_text(t.total_qrb / st.qso_count));
-  put(st, 20, 59, signed_text(static_cast<long long>(t.squares.size())));
+  put(st, 20, 59, signed_text(t.square_count()));
   put(st, 21, 59, signed_text(static_cast<long long>(t.countries.size())));
   put(st, 22, 59, signed_text(t.best_qrb));
 }

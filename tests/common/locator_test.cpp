@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <numbers>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -311,3 +312,116 @@ TEST(LocatorQrb, AgreesWithTheWgs84Geodesic) {
   std::printf("[ LOCATOR  ] %s\n", note);
 }
 #endif
+
+namespace {
+
+// compute_qrb as the formula reads, step by step and without any of the
+// shortcuts of the library (no cached home terms, every sine taken where
+// the formula takes it, strings for the locator), to prove those shortcuts
+// change no bit of the result.
+Qrb reference_qrb(std::string_view own_locator, std::string_view locator, int qtf_in, int points_in) {
+  auto rtrim = [](std::string_view s) {
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.remove_suffix(1);
+    return std::string(s);
+  };
+  std::string t = rtrim(locator);
+  const bool square = t.size() == 4;
+  if (square) t += "MM";
+  if (t.size() < 6) t.clear();
+  if (t.empty() || t[0] == '-') return {0, qtf_in, points_in};
+  if (!square && qtf_in != 9999 && t == rtrim(own_locator)) return {1, 0, 1};
+  const double pi = 3.1415929794311523, half_pi = 1.570796012878418, two_pi = 6.283185005187988;
+  auto acos_basic = [&](double x) { return x >= 1 ? 0 : x <= -1 ? pi : half_pi - std::atan(x / std::sqrt(1 - x * x)); };
+  auto c = [](const std::string& s, int i) { return static_cast<int>(static_cast<unsigned char>(s[i])); };
+  const std::string own = rtrim(own_locator).size() == 4 ? rtrim(own_locator) + "MM" : rtrim(own_locator);
+  const double home_lon = ((c(own, 0) * 20 + c(own, 2) * 2 - 1576) + (c(own, 4) - 64.5) / 12) * 0.0174532;
+  const double home_lat = ((c(own, 1) * 10 + c(own, 3) - 788) + (c(own, 5) - 64.5) / 24) * 0.0174532;
+  const double lon2 = ((c(t, 0) * 20 + c(t, 2) * 2 - 1576) + (c(t, 4) - 64.5) / 12) * 0.01745319925248623;
+  const double lat2 = ((c(t, 1) * 10 + c(t, 3) - 788) + (c(t, 5) - 64.5) / 24) * 0.01745319925248623;
+  const double dlon = lon2 - home_lon;
+  const double s1 = std::sin(home_lat), s2 = std::sin(lat2), c1 = std::cos(home_lat), c2 = std::cos(lat2);
+  const double cd = std::cos(dlon);
+  const double x = s1 * s2 + c1 * c2 * cd;
+  const double d = acos_basic(x);
+  double ca = 0;
+  if (std::fabs(x) < 1) ca = (s2 * c1 - c2 * s1 * cd) / std::sqrt(1 - x * x);
+  double az = acos_basic(ca);
+  double tk = -d / 8, acc = 0;
+  for (int k = 0; k < 4; ++k) {
+    tk = tk + d / 4;
+    const double xk = std::cos(tk) * s1 + std::sin(tk) * c1 * ca;
+    const double col = acos_basic(xk);
+    double y = 0;
+    if (col != 0) y = std::sin(az) / std::sin(col) * c1;
+    double ak = y * half_pi;
+    if (std::fabs(y) < 1) ak = std::atan(y / std::sqrt(1 - y * y));
+    const double k2 = std::cos(2 * col);
+    const double m = k2 * 32.0776529963978 + 6367.51942915523;
+    const double nr = k2 * 10.7284727164397 + 6388.86860943519;
+    acc = (m + nr) / 2 + acc + (m - nr) * std::cos(2 * ak) / 2;
+  }
+  const double r = acc / 4;
+  double corr = 0;
+  if (d > 3.13113038701301)
+    corr = (r - 6367.51942915523) * ((d - 3.13113038701301) * (d - 3.13113038701301)) / 0.000109465806878287;
+  const double sw = std::sin((6378.14013671875 - r) * pi / 10.6207075635184);
+  const double lim = (1 - sw * 0.014000000432133675) * 3.13113038701301;
+  if (d > lim) corr = corr + std::sin(std::sqrt((pi - d) / (pi - lim)) * pi) * sw * 1.7999999523162842;
+  const double dist = (r - corr) * d;
+  if (dist < 0.5 || dist > 20003.5)
+    az = 0;
+  else if ((pi - std::fabs(dlon)) * dlon < 0)
+    az = two_pi - az;
+  const int qrb = static_cast<int>(std::floor(dist + 0.5));
+  return {qrb, static_cast<int>(std::floor(az / 0.01745319925248623 + 0.5)), marathona_points(qrb)};
+}
+
+}  // namespace
+
+// Random pairs over the whole grid (squares, sub-squares, the home itself,
+// "------", near-antipodal targets and the forced full computation): the
+// library gives the reference's kilometres, bearing and points exactly.
+TEST(LocatorQrb, SameBitsAsTheFormulaOnRandomPairs) {
+  std::mt19937 rng(20261225);
+  auto pick = [&](char lo, int n) { return static_cast<char>(lo + static_cast<int>(rng() % static_cast<unsigned>(n))); };
+  auto random_locator = [&] {
+    return std::string{pick('A', 18), pick('A', 18), pick('0', 10), pick('0', 10), pick('A', 24), pick('A', 24)};
+  };
+  // The locator nearest the antipode of a 6-character locator, moved by a few sub-squares.
+  auto near_antipode = [&](const std::string& l) {
+    const int lon = ((l[0] - 'A') * 10 + (l[2] - '0')) * 24 + (l[4] - 'A');  // 5' columns
+    const int lat = ((l[1] - 'A') * 10 + (l[3] - '0')) * 24 + (l[5] - 'A');  // 2.5' rows
+    const int alon = (lon + 180 * 12 + static_cast<int>(rng() % 7) - 3 + 360 * 12) % (360 * 12);
+    const int alat = std::clamp(180 * 24 - 1 - lat + static_cast<int>(rng() % 7) - 3, 0, 180 * 24 - 1);
+    return std::string{static_cast<char>('A' + alon / 240), static_cast<char>('A' + alat / 240),
+                       static_cast<char>('0' + alon / 24 % 10), static_cast<char>('0' + alat / 24 % 10),
+                       static_cast<char>('A' + alon % 24), static_cast<char>('A' + alat % 24)};
+  };
+  int antipodal = 0;
+  for (int i = 0; i < 200000; ++i) {
+    const std::string own = random_locator();
+    std::string loc;
+    switch (i % 10) {
+      case 0: loc = own; break;
+      case 1: loc = random_locator().substr(0, 4) + "  "; break;
+      case 2: loc = random_locator().substr(0, 4); break;
+      case 3: loc = near_antipode(own); break;
+      case 4: loc = i % 20 == 4 ? "------" : own.substr(0, 4) + "  "; break;
+      default: loc = random_locator(); break;
+    }
+    const int qtf_in = i % 3 == 0 ? 9999 : 0;
+    const HomePosition home = set_home_position(own);
+    const Qrb want = reference_qrb(own, loc, qtf_in, 7);
+    const Qrb got = compute_qrb(home, own, loc, qtf_in, 7);
+    if (want.qrb_km > 19500) ++antipodal;
+    ASSERT_EQ(got.qrb_km, want.qrb_km) << own << " to " << loc << " qtf_in " << qtf_in;
+    ASSERT_EQ(got.qtf_deg, want.qtf_deg) << own << " to " << loc << " qtf_in " << qtf_in;
+    ASSERT_EQ(got.points, want.points) << own << " to " << loc << " qtf_in " << qtf_in;
+  }
+  EXPECT_GT(antipodal, 1000);  // the antipodal correction was exercised
+  // A home position not made by set_home_position still gives the formula's result.
+  HomePosition plain;
+  plain.home_lon = set_home_position("JN61FV").home_lon;
+  plain.home_lat = set_home_position("JN61FV").home_lat;
+  EXPECT_EQ(compute_qrb(plain, "JN61FV", "KP20LE", 0, 0).qrb_km, reference_qrb("JN61FV", "KP20LE", 0, 0).qrb_km);
+}

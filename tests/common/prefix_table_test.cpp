@@ -4,8 +4,10 @@
 #include <stdlib.h>
 
 #include <fstream>
+#include <vector>
 
 #include "common/fixed_text.h"
+#include "tools/lib/table_builder.h"
 
 namespace fs = std::filesystem;
 
@@ -28,6 +30,27 @@ CountryEntry country(const char* prefix, int number, const char* name, const cha
   fixed::set(c.continent, cont);
   c.status = 'V';
   return c;
+}
+
+// The lookup as the table is defined: from the home slot of the text, along
+// the chain, the first used slot whose text (trailing blanks removed)
+// equals it.
+const PrefixEntry* walk_slots(const PrefixTable& t, std::string_view text) {
+  for (int s = PrefixTable::home_slot(text);; s = t.slots()[static_cast<size_t>(s)].next) {
+    const PrefixTable::Slot& slot = t.slots()[static_cast<size_t>(s)];
+    if (slot.used && fixed::text(slot.entry.prefix) == text) return &slot.entry;
+    if (slot.next == 0) return nullptr;
+  }
+}
+
+// Every leading part of text, and the part followed by a blank, a NUL and
+// another character: find gives the slot walk's entry.
+void expect_same_lookups(const PrefixTable& t, const std::string& text) {
+  for (size_t n = 0; n <= text.size(); ++n) {
+    const std::string part = text.substr(0, n);
+    for (const std::string& probe : {part, part + " ", part + std::string(1, '\0'), part + "Q"})
+      ASSERT_EQ(t.find(probe), walk_slots(t, probe)) << "\"" << probe << "\"";
+  }
 }
 
 PrefixTable table_of(std::initializer_list<PrefixEntry> entries) {
@@ -129,6 +152,42 @@ TEST(PrefixTableLookup, OverflowGrowsBeyondTwoThousandEntries) {
   // Texts that would hash past the home area still work.
   t.add(entry("ZZZZZZZZZZ", 3));
   EXPECT_EQ(find_country(t, "ZZZZZZZZZZ", "01.01.93", -1), 3);
+}
+
+TEST(PrefixTableLookup, FindAgreesWithTheSlotWalkOnOddTexts) {
+  PrefixEntry nul_inside = entry("A", 5);
+  nul_inside.prefix[1] = '\0';
+  nul_inside.prefix[2] = 'B';
+  const PrefixTable t = table_of({entry("", 1), entry("K", 2), entry("KH6", 3), entry("ABCDEFGHIJ", 4), entry("ABCDEFGHJI", 10), nul_inside,
+                                  entry("IS0", 6), entry("I0S", 7), entry("----------", 8), entry("Z9Z9Z9Z9Z9", 9)});
+  for (const std::string& text : std::vector<std::string>{"KH6ABC", "ABCDEFGHIJKL", "IS0", "I0SX", "----------", "Z9Z9Z9Z9Z9",
+                                                          std::string("A\0BC", 4), " K", "\xC4\xC4\xC4"})
+    expect_same_lookups(t, text);
+  EXPECT_EQ(t.find("ABCDEFGHIJ")->country_no, 4);
+  EXPECT_EQ(t.find("ABCDEFGHJI")->country_no, 10);  // same hash and first eight bytes
+  EXPECT_EQ(t.find(std::string("A\0B", 3))->country_no, 5);
+  EXPECT_EQ(t.find("KH6 "), nullptr);  // no stored text ends in a blank
+}
+
+// The tables of the real cty.dat and every callsign of MASTER.SCP.
+TEST_F(PrefixTableFiles, FindAgreesWithTheSlotWalkOnRealCallsigns) {
+  const fs::path cty = default_cty_path();
+  if (!fs::exists(cty)) GTEST_SKIP() << cty << " not installed (Debian package hamradio-files)";
+  ASSERT_TRUE(build_country_files(cty, dir_, std::nullopt, {}).ok());
+  const PrefixTablesLoad load = load_prefix_tables(dir_);
+  ASSERT_TRUE(load.ok()) << load.error;
+  std::ifstream scp(cty.parent_path() / "MASTER.SCP");
+  std::string line;
+  int calls = 0;
+  while (std::getline(scp, line))
+    if (!line.empty() && line[0] != '#') {
+      ++calls;
+      expect_same_lookups(load.prefixes, fixed::rtrim(line));
+      if (HasFatalFailure()) return;
+    }
+  for (const char* call : {"I2XYZ", "IS0ABC", "KH6ABC", "VP2EAA", "F/I2XYZ", "3D2CR", "UA0ABC"})
+    expect_same_lookups(load.prefixes, call);
+  RecordProperty("master_scp_calls", calls);
 }
 
 TEST(PrefixTableLookup, DeletedEntriesNeverMatch) {

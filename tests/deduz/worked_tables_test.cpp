@@ -130,3 +130,17 @@ TEST(DeduzTables, FrequenzaOnAMissingLogKeepsTheTablesAndLeavesNoFile) {
   load_worked_tables(s.st);
   EXPECT_TRUE(std::filesystem::exists(s.dir() / "NUOVO.log"));
 }
+
+// Squares outside the A-R / 0-9 grid (a locator stored by an old program,
+// lower case) are kept apart from grid squares and merged among themselves.
+TEST(DeduzTables, SquaresOutsideTheGridAreTheirOwnEntries) {
+  WorkedTables t = build({qso("144", "A", "JN45AA"), qso("144", "B", "jn45AA"), qso("144", "C", "ZZ99AA"),
+                          qso("144", "D", "jn45BB", '-', 'R'), qso("144", "E", "JN45CC", 'S'), qso("144", "F", "RR99XX")},
+                         "144");
+  std::vector<std::string> squares;
+  for (const auto& e : t.squares.entries) squares.push_back(e.square);
+  EXPECT_EQ(squares, (std::vector<std::string>{"JN45", "RR99", "ZZ99", "jn45"}));
+  EXPECT_EQ(t.squares.find("jn45")->qso_number, 4);  // D's QSL received took over from B
+  EXPECT_EQ(t.squares.find("JN45")->qso_number, 5);  // E's QSL sent took over from A
+  EXPECT_EQ(t.squares.counts.worked, 4);
+}

@@ -192,6 +192,30 @@ TEST(ContestEntry, TallyKeepsCountingBeyondThreeThousand) {
   EXPECT_EQ(t.dupe_of("I3500"), 0);
 }
 
+// Callsigns of every length, stored padded with NULs or blanks, are found
+// whatever the padding of the typed text; a shorter or longer text is not.
+TEST(ContestEntry, DupeCheckIgnoresOnlyTrailingBlanksAndNuls) {
+  TestStation s;
+  ContestTally t;
+  const std::string full = "IK0ABC/P9X";
+  for (size_t len = 1; len <= full.size(); ++len) {
+    QsoRecord q = contest_qso("", "------");
+    q.callsign.fill(len % 2 ? '\0' : ' ');
+    std::copy_n(full.begin(), len, q.callsign.begin());
+    t.add(s.st, static_cast<int>(len), q, true, false);
+  }
+  for (size_t len = 1; len <= full.size(); ++len) {
+    const std::string call = full.substr(0, len);
+    EXPECT_EQ(t.dupe_of(call), static_cast<int>(len)) << call;
+    EXPECT_EQ(t.dupe_of(call + std::string(10 - len, ' ')), static_cast<int>(len)) << call;
+    EXPECT_EQ(t.dupe_of(call + std::string(1, '\0')), static_cast<int>(len)) << call;
+  }
+  EXPECT_EQ(t.dupe_of("IK0ABC/P9XY"), 0);
+  EXPECT_EQ(t.dupe_of("IK0ABD"), 0);
+  EXPECT_EQ(t.dupe_of(""), 0);
+  EXPECT_EQ(t.dupe_of("I K0"), 0);
+}
+
 TEST(ContestEntry, TallyPanelWarnings) {
   TestStation s;
   s.use_tiny_tables();
