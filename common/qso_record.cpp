@@ -196,7 +196,7 @@ bool qso_counts(const QsoRecord& rec) {
   // they would address a byte outside the file.
   if (rec.country_no < 1 || rec.country_no > kMaxCountries) return false;
   if (rec.slot_no < 1 || rec.slot_no > kSlotCount) return false;
-  return !is_no_report(fixed::raw(rec.rst_sent)) && !is_no_report(fixed::raw(rec.rst_rcvd));
+  return !is_no_report(rec.rst_sent) && !is_no_report(rec.rst_rcvd);
 }
 
 bool is_no_report(std::string_view field) {

@@ -90,6 +90,10 @@ char qso_status(const QsoRecord& rec);
 // "No report": a report field of nothing but dashes and blanks (or NULs),
 // such as the "------" written for an empty report. "-12" is a report.
 bool is_no_report(std::string_view field);
+template <size_t N>
+bool is_no_report(const std::array<char, N>& field) {
+  return is_no_report(std::string_view(field.data(), N));
+}
 bool qso_counts(const QsoRecord& rec);
 // Rank in the merge order NUL < '-' < 'I' < 'R' (anything else ranks as NUL).
 int status_rank(char cell);

@@ -48,9 +48,7 @@ bool qso_enters_tables(const QsoRecord& rec, std::string_view map_band) {
   if (band_length != map_band.size()) return false;
   for (size_t i = 0; i < band_length; ++i)
     if (rec.band_code[i] != map_band[i]) return false;
-  if (rec.locator[0] == '-' || is_no_report(std::string_view(rec.rst_sent.data(), rec.rst_sent.size())) ||
-      is_no_report(std::string_view(rec.rst_rcvd.data(), rec.rst_rcvd.size())))
-    return false;
+  if (rec.locator[0] == '-' || is_no_report(rec.rst_sent) || is_no_report(rec.rst_rcvd)) return false;
   const size_t n = trimmed_length(rec.callsign);
   return !(n >= 2 && rec.callsign[n - 2] == '/' && rec.callsign[n - 1] == 'B');
 }

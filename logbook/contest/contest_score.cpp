@@ -66,7 +66,7 @@ bool contest_selects(const QsoRecord& rec, const ContestQuery& q) {
   if (q.distance_mode && (fixed::text(rec.locator).size() <= 5 || rec.locator[0] == '-')) return false;
   if (fixed::text(rec.band_code) != q.band) return false;
   if (q.mode_filter != "MISTO" && fixed::text(rec.mode_code) != q.mode_filter) return false;
-  if (is_no_report(fixed::raw(rec.rst_rcvd)) || is_no_report(fixed::raw(rec.rst_sent))) return false;
+  if (is_no_report(rec.rst_rcvd) || is_no_report(rec.rst_sent)) return false;
   return !ends_with(fixed::text(rec.callsign), "/B");
 }
 

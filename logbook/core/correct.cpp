@@ -70,7 +70,7 @@ bool correct_qso(AppState& st) {
   // The merge only raises cells: rebuild the old one when the correction may
   // have lowered it or moved the QSO elsewhere.
   const bool moved = q.country_no != old_country || q.slot_no != old_slot;
-  const bool no_report = is_no_report(fixed::raw(q.rst_sent)) || is_no_report(fixed::raw(q.rst_rcvd));
+  const bool no_report = is_no_report(q.rst_sent) || is_no_report(q.rst_rcvd);
   const bool sent_undone = (old_sent == 'I' || old_sent == 'S') && q.qsl_sent == '-' && q.qsl_rcvd == '-';
   const bool rcvd_undone = old_rcvd == 'R' && q.qsl_rcvd == '-';
   if (moved || no_report || sent_undone || rcvd_undone) {

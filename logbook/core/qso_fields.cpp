@@ -36,7 +36,7 @@ std::string present_text(const std::array<char, N>& field) {
 // Stored report as the field opens with it: empty when there is none.
 template <size_t N>
 std::string report_text(const std::array<char, N>& field) {
-  return is_no_report(fixed::raw(field)) ? std::string() : fixed::text(field);
+  return is_no_report(field) ? std::string() : fixed::text(field);
 }
 
 // A typed report: letters and digits as always; the signs of a

@@ -128,7 +128,7 @@ void AwardRun::clear() {
 
 AwardRun::Take AwardRun::add(int n, const QsoRecord& q, const CountryTable& countries) {
   const std::string call = fixed::text(q.callsign);
-  if (is_no_report(fixed::raw(q.rst_sent)) || is_no_report(fixed::raw(q.rst_rcvd)) || is_maritime_mobile(call) ||
+  if (is_no_report(q.rst_sent) || is_no_report(q.rst_rcvd) || is_maritime_mobile(call) ||
       (call.size() >= 2 && call.compare(call.size() - 2, 2, "/B") == 0))
     return Take::kPassed;
   if (q.country_no == -1) return Take::kUnknownPrefix;

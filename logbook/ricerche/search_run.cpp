@@ -103,7 +103,7 @@ void SearchScanner::add(int n, const QsoRecord& q) {
 void SearchScanner::add_grid(int n, const QsoRecord& q) {
   const std::string call = fixed::text(q.callsign);
   const bool beacon = call.size() >= 2 && call.compare(call.size() - 2, 2, "/B") == 0;
-  if (q.locator[0] == '-' || beacon || is_no_report(fixed::raw(q.rst_sent)) || is_no_report(fixed::raw(q.rst_rcvd))) return;
+  if (q.locator[0] == '-' || beacon || is_no_report(q.rst_sent) || is_no_report(q.rst_rcvd)) return;
   std::string grid(view(q.locator).substr(0, static_cast<size_t>(run_.grid_length)));
   auto [it, is_new] = grid_index_.try_emplace(grid, run_.found.size());
   if (is_new) {
