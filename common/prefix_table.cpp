@@ -250,14 +250,6 @@ char CountryTable::status(int c) const {
 
 // --- Lookup ----------------------------------------------------------------
 
-bool is_maritime_mobile(std::string_view call) {
-  // Trimmed in place: find_country asks for every lookup.
-  while (!call.empty() && call.front() == ' ') call.remove_prefix(1);
-  while (!call.empty() && (call.back() == ' ' || call.back() == '\0')) call.remove_suffix(1);
-  if (call.size() >= 3 && call.substr(call.size() - 3) == "/MM") return true;
-  return call.size() >= 2 && call[0] == 'M' && call[1] == 'M' && (call.size() == 2 || call[2] < '0' || call[2] > '9');
-}
-
 int find_country(const PrefixTable& table, std::string_view callsign, std::string_view dd_mm_yy,
                  int unchanged_value) {
   const std::string call = fixed::rtrim(callsign);

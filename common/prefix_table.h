@@ -128,7 +128,13 @@ class CountryTable {
 // Maritime mobile: a callsign ending in "/MM", or beginning with "MM" not
 // followed by a digit. MM0..MM9 are Scottish calls, looked up like any other.
 // The one test of every screen, scan and converter.
-bool is_maritime_mobile(std::string_view callsign);
+inline bool is_maritime_mobile(std::string_view call) {
+  // Trimmed in place: find_country asks for every lookup.
+  while (!call.empty() && call.front() == ' ') call.remove_prefix(1);
+  while (!call.empty() && (call.back() == ' ' || call.back() == '\0')) call.remove_suffix(1);
+  if (call.size() >= 3 && call.substr(call.size() - 3) == "/MM") return true;
+  return call.size() >= 2 && call[0] == 'M' && call[1] == 'M' && (call.size() == 2 || call[2] < '0' || call[2] > '9');
+}
 
 // Country of a callsign on a date DD.MM.YY: unchanged_value for an empty
 // callsign; 0 for a maritime mobile one (is_maritime_mobile); the longest leading part found in

@@ -199,12 +199,6 @@ bool qso_counts(const QsoRecord& rec) {
   return !is_no_report(rec.rst_sent) && !is_no_report(rec.rst_rcvd);
 }
 
-bool is_no_report(std::string_view field) {
-  for (char c : field)
-    if (c != '-' && c != ' ' && c != '\0') return false;
-  return true;
-}
-
 int status_rank(char cell) {
   switch (cell) {
     case '-': return 1;

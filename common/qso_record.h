@@ -89,7 +89,12 @@ char qso_status(const QsoRecord& rec);
 // reports present).
 // "No report": a report field of nothing but dashes and blanks (or NULs),
 // such as the "------" written for an empty report. "-12" is a report.
-bool is_no_report(std::string_view field);
+// (Inline: every scan asks it twice a record.)
+inline bool is_no_report(std::string_view field) {
+  for (char c : field)
+    if (c != '-' && c != ' ' && c != '\0') return false;
+  return true;
+}
 template <size_t N>
 bool is_no_report(const std::array<char, N>& field) {
   return is_no_report(std::string_view(field.data(), N));

@@ -127,9 +127,10 @@ void AwardRun::clear() {
 }
 
 AwardRun::Take AwardRun::add(int n, const QsoRecord& q, const CountryTable& countries) {
-  const std::string call = fixed::text(q.callsign);
+  std::string_view call(q.callsign.data(), q.callsign.size());  // no copy: asked for every QSO
+  while (!call.empty() && (call.back() == ' ' || call.back() == '\0')) call.remove_suffix(1);
   if (is_no_report(q.rst_sent) || is_no_report(q.rst_rcvd) || is_maritime_mobile(call) ||
-      (call.size() >= 2 && call.compare(call.size() - 2, 2, "/B") == 0))
+      (call.size() >= 2 && call.substr(call.size() - 2) == "/B"))
     return Take::kPassed;
   if (q.country_no == -1) return Take::kUnknownPrefix;
   if (!mode_matches(q, award_mode)) return Take::kPassed;
