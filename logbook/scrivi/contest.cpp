@@ -77,11 +77,11 @@ void ContestTally::reserve(int n, bool keep_call) {
 void ContestTally::add(AppState& st, int n, const QsoRecord& q, bool keep_call, bool with_qrb) {
   if (keep_call) worked_calls.try_emplace(call_key(q.callsign), n);
   if (q.country_no > 0) countries.insert(q.country_no);
-  if (q.locator[0] != '-' && q.locator[0] > ' ')
-    squares.try_emplace(static_cast<uint32_t>(locator_key(q.locator) & 0xFFFFFFFFu), 1);
+  const uint64_t key = locator_key(q.locator);
+  bool seen_locator = false;  // its square is counted already
   if (with_qrb) {
-    const uint64_t key = locator_key(q.locator);
     const CachedKm* known = qrb_by_locator.find(key);
+    seen_locator = known != nullptr;
     if (!known)
       known = qrb_by_locator
                   .try_emplace(key, {compute_qrb(st.home, fixed::raw(st.config.own_locator), fixed::raw(q.locator), 0, 0)
@@ -91,6 +91,8 @@ void ContestTally::add(AppState& st, int n, const QsoRecord& q, bool keep_call, 
     if (last_qrb > best_qrb) best_qrb = last_qrb;
     total_qrb += last_qrb;
   }
+  if (!seen_locator && q.locator[0] != '-' && q.locator[0] > ' ')
+    squares.try_emplace(static_cast<uint32_t>(key & 0xFFFFFFFFu), 1);
 }
 
 int ContestTally::dupe_of(std::string_view callsign) const {
