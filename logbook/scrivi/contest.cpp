@@ -69,7 +69,9 @@ uint64_t locator_key(const std::array<char, 6>& loc) {
 
 void ContestTally::reserve(int n, bool keep_call) {
   const size_t count = std::min<size_t>(static_cast<size_t>(std::max(n, 0)), 3000);
-  if (keep_call) worked_calls.reserve(static_cast<size_t>(std::max(n, 0)));
+  // A long log repeats its stations: room for a contest's calls, grown when
+  // needed, keeps the table small enough for the cache.
+  if (keep_call) worked_calls.reserve(std::min<size_t>(static_cast<size_t>(std::max(n, 0)), 8192));
   squares.reserve(count);
   qrb_by_locator.reserve(count);
 }

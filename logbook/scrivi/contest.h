@@ -121,8 +121,9 @@ struct ContestTally {
   long long last_qrb = 0, total_qrb = 0, best_qrb = 0;
   int serial = 0;  // serial number of the last QSO
 
-  // Room for the callsigns of a log of n QSOs, and for the 3000 squares of
-  // a contest (more grow the tables as the log is read).
+  // Room for the callsigns of a log of n QSOs (up to 8192: a long log
+  // repeats its stations) and for the 3000 squares of a contest; more grow
+  // the tables as the log is read.
   void reserve(int n, bool keep_call);
   // Counts QSO n: its callsign when keep_call (duplicate check), its country
   // and square, and with with_qrb its distance from home.
