@@ -92,13 +92,15 @@ int number(std::string_view s) {
 
 }  // namespace
 
-std::string adif_band(std::string_view band_code) {
+std::string_view adif_band_name(std::string_view band_code) {
   const std::string_view c = rtrim_view(band_code);
   if (c.empty()) return {};
   for (const BandRow& b : kBands)
-    if (!b.code.empty() && rtrim_view(b.code) == c) return std::string(b.adif);
+    if (!b.code.empty() && rtrim_view(b.code) == c) return b.adif;
   return {};
 }
+
+std::string adif_band(std::string_view band_code) { return std::string(adif_band_name(band_code)); }
 
 std::string band_code_of_adif(std::string_view adif_band) {
   std::string_view b = rtrim_view(adif_band);
@@ -119,11 +121,22 @@ std::string band_code_of_freq(double mhz, std::string* adif_band) {
   return {};
 }
 
-AdifMode adif_mode(std::string_view mode_code) {
+AdifModeName adif_mode_name(std::string_view mode_code) {
+  // The report length of each row, from the rule of QSO entry.
+  static const std::array<size_t, kModeCodeCount> kReportLength = [] {
+    std::array<size_t, kModeCodeCount> n{};
+    for (size_t i = 0; i < kModes.size(); ++i) n[i] = default_report(kModes[i].code).size();
+    return n;
+  }();
   const std::string_view c = rtrim_view(mode_code);
-  for (const ModeRow& m : kModes)
-    if (rtrim_view(m.code) == c) return {std::string(m.mode), std::string(m.submode)};
+  for (size_t i = 0; i < kModes.size(); ++i)
+    if (rtrim_view(kModes[i].code) == c) return {kModes[i].mode, kModes[i].submode, kReportLength[i]};
   return {};
+}
+
+AdifMode adif_mode(std::string_view mode_code) {
+  const AdifModeName m = adif_mode_name(mode_code);
+  return {std::string(m.mode), std::string(m.submode)};
 }
 
 std::string mode_code_of_adif(std::string_view mode_in, std::string_view submode_in) {
@@ -150,15 +163,15 @@ std::string mode_code_of_adif(std::string_view mode_in, std::string_view submode
   return {};
 }
 
-AdifDateTime adif_date_time(std::string_view dd_mm_yy, std::string_view hhmm) {
-  if (dd_mm_yy.size() < 8 || hhmm.size() < 4) return {};
+bool adif_date_time_into(std::string_view dd_mm_yy, std::string_view hhmm, char* date, char* time) {
+  if (dd_mm_yy.size() < 8 || hhmm.size() < 4) return false;
   const std::string_view d = dd_mm_yy.substr(0, 2), m = dd_mm_yy.substr(3, 2), y = dd_mm_yy.substr(6, 2);
   const std::string_view hh = hhmm.substr(0, 2), mm = hhmm.substr(2, 2);
-  if (!digits(d) || !digits(m) || !digits(y) || !digits(hh) || !digits(mm)) return {};
+  if (!digits(d) || !digits(m) || !digits(y) || !digits(hh) || !digits(mm)) return false;
   int day = number(d), month = number(m), year = four_digit_year(number(y));
   const int hour = number(hh), minute = number(mm);
-  if (month < 1 || month > 12 || day < 1 || day > days_in(year, month)) return {};
-  if (minute > 59 || hour > 24 || (hour == 24 && minute > 0)) return {};
+  if (month < 1 || month > 12 || day < 1 || day > days_in(year, month)) return false;
+  if (minute > 59 || hour > 24 || (hour == 24 && minute > 0)) return false;
   int h = hour;
   if (hour == 24) {  // 2400 is midnight at the end of the day: 0000 of the next
     h = 0;
@@ -170,12 +183,24 @@ AdifDateTime adif_date_time(std::string_view dd_mm_yy, std::string_view hhmm) {
       }
     }
   }
-  const char date[] = {static_cast<char>('0' + year / 1000), static_cast<char>('0' + year / 100 % 10),
-                       static_cast<char>('0' + year / 10 % 10), static_cast<char>('0' + year % 10),
-                       static_cast<char>('0' + month / 10), static_cast<char>('0' + month % 10),
-                       static_cast<char>('0' + day / 10), static_cast<char>('0' + day % 10)};
-  const char time[] = {static_cast<char>('0' + h / 10), static_cast<char>('0' + h % 10),
-                       static_cast<char>('0' + minute / 10), static_cast<char>('0' + minute % 10)};
+  date[0] = static_cast<char>('0' + year / 1000);
+  date[1] = static_cast<char>('0' + year / 100 % 10);
+  date[2] = static_cast<char>('0' + year / 10 % 10);
+  date[3] = static_cast<char>('0' + year % 10);
+  date[4] = static_cast<char>('0' + month / 10);
+  date[5] = static_cast<char>('0' + month % 10);
+  date[6] = static_cast<char>('0' + day / 10);
+  date[7] = static_cast<char>('0' + day % 10);
+  time[0] = static_cast<char>('0' + h / 10);
+  time[1] = static_cast<char>('0' + h % 10);
+  time[2] = static_cast<char>('0' + minute / 10);
+  time[3] = static_cast<char>('0' + minute % 10);
+  return true;
+}
+
+AdifDateTime adif_date_time(std::string_view dd_mm_yy, std::string_view hhmm) {
+  char date[8], time[4];
+  if (!adif_date_time_into(dd_mm_yy, hhmm, date, time)) return {};
   return {std::string(date, 8), std::string(time, 4)};
 }
 
