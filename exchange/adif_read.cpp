@@ -175,24 +175,29 @@ AdiFile parse_adi(std::string_view b) {
     file.error = std::move(message);
     return std::move(file);
   };
+  const size_t n = b.size();
+  size_t last_fields = 24;  // fields of the record before: room for the next
   for (;;) {
-    const size_t lt = b.find('<', i);
-    if (lt == std::string_view::npos) break;
-    const size_t gt = b.find('>', lt + 1);
-    if (gt == std::string_view::npos) return fail("byte " + std::to_string(lt) + ": a tag without \">\"");
-    const std::string_view tag = b.substr(lt + 1, gt - lt - 1);
-    const size_t colon = tag.find(':');
-    const std::string_view name = tag.substr(0, colon);
-    bool good_name = !name.empty();
-    for (char c : name) good_name = good_name && name_char(c);
-    if (!good_name) {  // not a data specifier: text between fields
+    while (i < n && b[i] != '<') ++i;
+    if (i >= n) break;
+    const size_t lt = i;
+    // The name, up to the first character that cannot be in one.
+    size_t j = lt + 1;
+    while (j < n && name_char(b[j])) ++j;
+    const std::string_view name = b.substr(lt + 1, j - lt - 1);
+    const char stop = j < n ? b[j] : '\0';
+    if (name.empty() || (stop != ':' && stop != '>')) {
+      // Not a data specifier: text between fields, unless no ">" follows.
+      if (b.find('>', lt + 1) == std::string_view::npos)
+        return fail("byte " + std::to_string(lt) + ": a tag without \">\"");
       i = lt + 1;
       continue;
     }
-    if (colon == std::string_view::npos) {
+    if (stop == '>') {
       if (equal_upper(name, "EOR")) {
         if (!current.fields.empty()) {
           current.number = static_cast<int>(file.records.size()) + 1;
+          last_fields = current.fields.size();
           file.records.push_back(std::move(current));
           current = AdifRecord{};
         }
@@ -203,12 +208,19 @@ AdiFile parse_adi(std::string_view b) {
           current = AdifRecord{};
         }
       }
-      i = gt + 1;
+      i = j + 1;
       continue;
     }
-    std::string_view length_text = tag.substr(colon + 1);
-    length_text = length_text.substr(0, length_text.find(':'));  // the type indicator after it
-    if (!all_digits(length_text) || length_text.size() > 9)
+    // The length, then an optional ":T" type indicator before ">".
+    size_t k = j + 1;
+    while (k < n && b[k] >= '0' && b[k] <= '9') ++k;
+    const std::string_view length_text = b.substr(j + 1, k - j - 1);
+    size_t gt = k;
+    if (k < n && b[k] == ':') gt = b.find('>', k);
+    else if (k >= n || b[k] != '>') gt = std::string_view::npos;  // a character that is no digit
+    if (gt == std::string_view::npos && b.find('>', k) == std::string_view::npos)
+      return fail("byte " + std::to_string(lt) + ": a tag without \">\"");
+    if (gt == std::string_view::npos || length_text.empty() || length_text.size() > 9)
       return fail("byte " + std::to_string(lt) + ": the length of " + in_quotes(name) + " is not a number");
     const size_t length = static_cast<size_t>(number(length_text));
     const size_t start = gt + 1;
@@ -223,7 +235,7 @@ AdiFile parse_adi(std::string_view b) {
     }
     if (current.fields.empty()) {
       current.offset = lt;
-      current.fields.reserve(24);
+      current.fields.reserve(std::max<size_t>(last_fields, 8));
     }
     current.fields.push_back({name, b.substr(start, taken)});
     i = start + taken;
