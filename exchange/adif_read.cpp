@@ -24,9 +24,15 @@ bool equal_upper(std::string_view text, std::string_view upper_name) {
 
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-bool name_char(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
-}
+// Letters, digits and "_", by a table: the reader asks for every byte of
+// every field name.
+constexpr std::array<bool, 256> kNameChar = [] {
+  std::array<bool, 256> t{};
+  for (int c = 0; c < 256; ++c)
+    t[static_cast<size_t>(c)] = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+  return t;
+}();
+bool name_char(char c) { return kNameChar[static_cast<unsigned char>(c)]; }
 
 // Byte length of the first n UTF-8 characters from p; nullopt when the bytes
 // are not valid UTF-8 or end first.
