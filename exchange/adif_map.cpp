@@ -31,6 +31,21 @@ std::string upper(std::string_view s) {
   return out;
 }
 
+// upper(fixed::trim(s)) in room[16] when it fits, else in *long_text.
+std::string_view upper_view(std::string_view s, char (&room)[16], std::string& long_text) {
+  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+  s = rtrim_view(s);
+  if (s.size() > sizeof room) {
+    long_text = upper(s);
+    return long_text;
+  }
+  for (size_t i = 0; i < s.size(); ++i) {
+    const char c = s[i];
+    room[i] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
+  }
+  return {room, s.size()};
+}
+
 struct BandRow {
   std::string_view code;  // as stored, blank-padded; empty: no code here
   std::string_view adif;  // lower case, as written
@@ -140,8 +155,12 @@ AdifMode adif_mode(std::string_view mode_code) {
 }
 
 std::string mode_code_of_adif(std::string_view mode_in, std::string_view submode_in) {
-  const std::string mode = upper(fixed::trim(mode_in)), sub = upper(fixed::trim(submode_in));
-  auto starts = [](const std::string& s, std::string_view p) { return s.compare(0, p.size(), p) == 0; };
+  // Trimmed and upper case, on the stack when short (as they all are).
+  char mode_room[16], sub_room[16];
+  std::string mode_long, sub_long;
+  const std::string_view mode = upper_view(mode_in, mode_room, mode_long);
+  const std::string_view sub = upper_view(submode_in, sub_room, sub_long);
+  auto starts = [](std::string_view s, std::string_view p) { return s.starts_with(p); };
   if (mode == "SSB" || mode == "USB" || mode == "LSB") return "SSB";
   if (mode == "CW" || mode == "PCW") return "CW ";
   if (mode == "AM") return "AM ";

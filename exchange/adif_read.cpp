@@ -120,7 +120,10 @@ constexpr std::string_view kWantedNames[kWantedCount] = {
 // any other: told apart by length and first letter before the comparison.
 size_t wanted_of(std::string_view name) {
   if (name.empty()) return kWantedCount;
-  auto is = [&](Wanted k) { return equal_upper(name, kWantedNames[k]) ? static_cast<size_t>(k) : kWantedCount; };
+  // Names are mostly written in upper case: the plain comparison first.
+  auto is = [&](Wanted k) {
+    return name == kWantedNames[k] || equal_upper(name, kWantedNames[k]) ? static_cast<size_t>(k) : kWantedCount;
+  };
   const char first = up(name[0]);
   switch (name.size()) {
     case 3: return first == 'S' ? (up(name[1]) == 'T' ? is(kStx) : is(kSrx)) : kWantedCount;
