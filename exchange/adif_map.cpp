@@ -1,5 +1,6 @@
 // Bands, modes and dates between this log's codes and ADIF's enumerations.
 #include <array>
+#include <cstdint>
 
 #include "common/fixed_text.h"
 #include "exchange/adif.h"
@@ -8,9 +9,20 @@ namespace exchange {
 namespace {
 
 // Trailing blanks and NULs off, without a copy.
-std::string_view rtrim_view(std::string_view s) {
+constexpr std::string_view rtrim_view(std::string_view s) {
   while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.remove_suffix(1);
   return s;
+}
+
+// A code of at most three characters as one number, so that two codes are
+// the same (trailing blanks and NULs aside) when their numbers are: the
+// bytes left by rtrim_view, blank-padded. 0 for text longer than a code.
+constexpr uint32_t code_number(std::string_view code) {
+  const std::string_view c = rtrim_view(code);
+  if (c.size() > 3) return 0;
+  uint32_t v = 0;
+  for (size_t i = 0; i < 3; ++i) v = v << 8 | static_cast<unsigned char>(i < c.size() ? c[i] : ' ');
+  return v;
 }
 
 bool equal_nocase(std::string_view a, std::string_view b) {
@@ -108,10 +120,16 @@ int number(std::string_view s) {
 }  // namespace
 
 std::string_view adif_band_name(std::string_view band_code) {
-  const std::string_view c = rtrim_view(band_code);
-  if (c.empty()) return {};
-  for (const BandRow& b : kBands)
-    if (!b.code.empty() && rtrim_view(b.code) == c) return b.adif;
+  static constexpr std::array<uint32_t, kBands.size()> kNumbers = [] {
+    std::array<uint32_t, kBands.size()> n{};
+    for (size_t i = 0; i < kBands.size(); ++i) n[i] = kBands[i].code.empty() ? 0 : code_number(kBands[i].code);
+    return n;
+  }();
+  if (rtrim_view(band_code).empty()) return {};
+  const uint32_t c = code_number(band_code);
+  if (c == 0) return {};
+  for (size_t i = 0; i < kBands.size(); ++i)
+    if (kNumbers[i] == c) return kBands[i].adif;
   return {};
 }
 
@@ -143,9 +161,15 @@ AdifModeName adif_mode_name(std::string_view mode_code) {
     for (size_t i = 0; i < kModes.size(); ++i) n[i] = default_report(kModes[i].code).size();
     return n;
   }();
-  const std::string_view c = rtrim_view(mode_code);
+  static constexpr std::array<uint32_t, kModeCodeCount> kNumbers = [] {
+    std::array<uint32_t, kModeCodeCount> n{};
+    for (size_t i = 0; i < kModes.size(); ++i) n[i] = code_number(kModes[i].code);
+    return n;
+  }();
+  const uint32_t c = code_number(mode_code);
+  if (c == 0) return {};
   for (size_t i = 0; i < kModes.size(); ++i)
-    if (rtrim_view(kModes[i].code) == c) return {kModes[i].mode, kModes[i].submode, kReportLength[i]};
+    if (kNumbers[i] == c) return {kModes[i].mode, kModes[i].submode, kReportLength[i]};
   return {};
 }
 
