@@ -4,6 +4,8 @@
 //
 // Entry points:
 //   write_adif          QSOs -> the bytes of an .adi file
+//   adif_band / adif_mode / adif_date_time (and their _name / _into forms
+//                       without copies)  stored codes -> ADIF values
 //   parse_adi           .adi bytes -> ADIF records (tolerant reader)
 //   parse_adx           .adx (XML) bytes -> the same records
 //   parse_adif          either, told apart by the first bytes
