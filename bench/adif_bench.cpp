@@ -1,7 +1,20 @@
-// ADIF export and import of a full 30000-QSO log, each beside a raw read of
-// the same log file (all its records read and decoded in one go). The
-// counter ratio_to_raw_read is the time of one export or import over the
-// time of that raw read, measured in the same run.
+// ADIF export and import of a full 30000-QSO log, each against a raw read of
+// the same log file, timed in turn in every iteration so a shared, noisy
+// machine slows both alike.
+//
+// The raw read (raw_read_ms) is what a scan of the log does before its own
+// work: the log file opened, read whole in one buffered read through the
+// file layer, and every one of its 30000 records decoded into a QsoRecord
+// (LogFile::read_range), with warm caches (see raw_read_seconds). Counters, each the job's time over that read's:
+//   ratio_to_raw_read         the whole job, the file written atomically and
+//                             flushed to disk (fsync) as the program does;
+//   ratio_without_flush       the same with the file written and renamed but
+//                             the fsync skipped (the disk's share is the
+//                             difference);
+//   ratio_without_file_write  reading, converting and formatting only.
+// adi_bytes_per_log_byte gives the size of the .adi text over the log's, and
+// for the import adi_read_ratio the time of a bare read of the .adi file
+// (no parsing) over the raw read of the log: the floor of any import.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -15,6 +28,8 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+double seconds_since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
 
 const char* const kModes[] = {"SSB", "CW", "FT8", "FT4", "RTY", "PSK"};
 const char* const kBands[] = {"14", "7", "21", "28", "144", "3.5"};
@@ -46,15 +61,23 @@ struct Tables {
   }
 };
 
-// Seconds of one raw read of the log: every record read and decoded.
+// The file layer with fsync skipped: the writes and the rename as usual.
+struct NoFlush : FileSystem {
+  int fsync(int) override { return 0; }
+};
+
+// Seconds of one raw read of the log: the file read whole, every record
+// decoded. Read twice and the second timed, so the read runs with warm
+// caches and is not slowed by the job before it: the stricter baseline.
 double raw_read_seconds(const LogFile& log) {
-  constexpr int kRuns = 20;
-  const auto start = Clock::now();
-  for (int k = 0; k < kRuns; ++k) {
+  double s = 0;
+  for (int k = 0; k < 2; ++k) {
+    const auto start = Clock::now();
     std::vector<QsoRecord> all = log.read_range(1, kMaxQsos);
     benchmark::DoNotOptimize(all.data());
+    s = seconds_since(start);
   }
-  return std::chrono::duration<double>(Clock::now() - start).count() / kRuns;
+  return s;
 }
 
 std::string export_bytes(const LogFile& log, const Tables& t) {
@@ -65,29 +88,42 @@ std::string export_bytes(const LogFile& log, const Tables& t) {
   return exchange::write_adif(qsos, exchange::export_context(c, &t.countries, &t.dxcc, 1766400000)).bytes;
 }
 
+uint64_t log_bytes() { return static_cast<uint64_t>(kMaxQsos) * kQsoRecordSize; }
+
 // Export: the log read, every QSO written as ADIF, the file written
 // atomically (flushed to disk).
 void BM_AdifExport30000(benchmark::State& state) {
   const LogFile log(bench_log().dir(), bench_log().name);
   const Tables t;
   TempDir out;
-  const double raw = raw_read_seconds(log);
-  double total = 0, in_memory = 0;
-  for (auto _ : state) {
+  NoFlush no_flush;
+  double raw = 0, total = 0, unflushed = 0, in_memory = 0;
+  size_t adi_size = 0;
+  auto export_once = [&](double* formatting) {
     const auto start = Clock::now();
     const std::string bytes = export_bytes(log, t);
-    in_memory += std::chrono::duration<double>(Clock::now() - start).count();
+    if (formatting) *formatting += seconds_since(start);
+    adi_size = bytes.size();
     if (write_file_atomic(out.path() / "BENCH.adi", bytes)) state.SkipWithError("write failed");
-    total += std::chrono::duration<double>(Clock::now() - start).count();
+    return seconds_since(start);
+  };
+  for (auto _ : state) {
+    raw += raw_read_seconds(log);
+    const double s = export_once(&in_memory);
+    total += s;
+    state.SetIterationTime(s);
+    ScopedFileSystem guard(&no_flush);
+    unflushed += export_once(nullptr);
   }
   const double runs = static_cast<double>(state.iterations());
   state.SetItemsProcessed(state.iterations() * kMaxQsos);
-  state.counters["raw_read_ms"] = raw * 1000;
-  state.counters["ratio_to_raw_read"] = total / runs / raw;
-  // The same without writing the file: reading, converting, formatting.
-  state.counters["ratio_without_file_write"] = in_memory / runs / raw;
+  state.counters["raw_read_ms"] = raw / runs * 1000;
+  state.counters["ratio_to_raw_read"] = total / raw;
+  state.counters["ratio_without_flush"] = unflushed / raw;
+  state.counters["ratio_without_file_write"] = in_memory / raw;
+  state.counters["adi_bytes_per_log_byte"] = static_cast<double>(adi_size) / static_cast<double>(log_bytes());
 }
-BENCHMARK(BM_AdifExport30000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AdifExport30000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // Import into an empty log: the .adi file read and parsed, every record
 // converted (country lookup, slot), duplicates checked, the new log written
@@ -96,11 +132,12 @@ void BM_AdifImport30000(benchmark::State& state) {
   const LogFile log(bench_log().dir(), bench_log().name);
   const Tables t;
   TempDir station;
+  NoFlush no_flush;
   const std::filesystem::path adi = station.path() / "IN.adi";
-  if (write_file_atomic(adi, export_bytes(log, t))) state.SkipWithError("write failed");
-  const double raw = raw_read_seconds(log);
-  double total = 0, in_memory = 0;
-  for (auto _ : state) {
+  const std::string adi_text = export_bytes(log, t);
+  if (write_file_atomic(adi, adi_text)) state.SkipWithError("write failed");
+  double raw = 0, adi_read = 0, total = 0, unflushed = 0, in_memory = 0;
+  auto import_once = [&](double* reading) {
     remove_file(log_path(station.path(), "NUOVO"));
     remove_file(dx_path(station.path(), "NUOVO"));
     const auto start = Clock::now();
@@ -108,18 +145,32 @@ void BM_AdifImport30000(benchmark::State& state) {
     const exchange::AdiFile file = exchange::parse_adi(text.bytes);
     const exchange::LogSnapshot snap = exchange::read_log_snapshot(station.path(), "NUOVO");
     const exchange::ImportPlan plan = exchange::plan_import(file, snap.qsos, t.prefixes);
-    in_memory += std::chrono::duration<double>(Clock::now() - start).count();
+    if (reading) *reading += seconds_since(start);
     if (plan.accepted.size() != static_cast<size_t>(kMaxQsos)) state.SkipWithError("not all imported");
     if (exchange::commit_import(station.path(), "NUOVO", snap, plan).error) state.SkipWithError("commit failed");
-    total += std::chrono::duration<double>(Clock::now() - start).count();
+    return seconds_since(start);
+  };
+  for (auto _ : state) {
+    raw += raw_read_seconds(log);
+    const auto start = Clock::now();
+    benchmark::DoNotOptimize(read_file(adi).bytes.data());
+    adi_read += seconds_since(start);
+    const double s = import_once(&in_memory);
+    total += s;
+    state.SetIterationTime(s);
+    ScopedFileSystem guard(&no_flush);
+    unflushed += import_once(nullptr);
   }
   const double runs = static_cast<double>(state.iterations());
   state.SetItemsProcessed(state.iterations() * kMaxQsos);
-  state.counters["raw_read_ms"] = raw * 1000;
-  state.counters["ratio_to_raw_read"] = total / runs / raw;
+  state.counters["raw_read_ms"] = raw / runs * 1000;
+  state.counters["adi_read_ratio"] = adi_read / raw;
+  state.counters["ratio_to_raw_read"] = total / raw;
+  state.counters["ratio_without_flush"] = unflushed / raw;
   // The same without writing the log and its .dx file.
-  state.counters["ratio_without_file_write"] = in_memory / runs / raw;
+  state.counters["ratio_without_file_write"] = in_memory / raw;
+  state.counters["adi_bytes_per_log_byte"] = static_cast<double>(adi_text.size()) / static_cast<double>(log_bytes());
 }
-BENCHMARK(BM_AdifImport30000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AdifImport30000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -4,6 +4,8 @@
 //
 // Entry points:
 //   write_adif          QSOs -> the bytes of an .adi file
+//   adif_band / adif_mode / adif_date_time (and their _name / _into forms
+//                       without copies)  stored codes -> ADIF values
 //   parse_adi           .adi bytes -> ADIF records (tolerant reader)
 //   parse_adx           .adx (XML) bytes -> the same records
 //   parse_adif          either, told apart by the first bytes
@@ -79,6 +81,15 @@ struct AdifMode {
 };
 // MODE and SUBMODE written for a stored mode code.
 AdifMode adif_mode(std::string_view mode_code);
+// The same as views of static text, with the length of the report QSO
+// entry proposes for the mode ("599": 3, "59": 2); empty for a code
+// without ADIF form.
+std::string_view adif_band_name(std::string_view band_code);
+struct AdifModeName {
+  std::string_view mode, submode;
+  size_t report_length = 0;
+};
+AdifModeName adif_mode_name(std::string_view mode_code);
 // Mode code (3 characters) of an ADIF MODE/SUBMODE pair, any letter case,
 // import-only modes included; empty when this log has no code for it.
 std::string mode_code_of_adif(std::string_view mode, std::string_view submode);
@@ -123,6 +134,8 @@ struct AdifDateTime {
   std::string date, time;
 };
 AdifDateTime adif_date_time(std::string_view dd_mm_yy, std::string_view hhmm);
+// The same into date[8] and time[4]; false when not valid.
+bool adif_date_time_into(std::string_view dd_mm_yy, std::string_view hhmm, char* date, char* time);
 
 // --- Reading ------------------------------------------------------------------
 

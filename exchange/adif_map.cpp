@@ -1,5 +1,6 @@
 // Bands, modes and dates between this log's codes and ADIF's enumerations.
 #include <array>
+#include <cstdint>
 
 #include "common/fixed_text.h"
 #include "exchange/adif.h"
@@ -8,9 +9,20 @@ namespace exchange {
 namespace {
 
 // Trailing blanks and NULs off, without a copy.
-std::string_view rtrim_view(std::string_view s) {
+constexpr std::string_view rtrim_view(std::string_view s) {
   while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.remove_suffix(1);
   return s;
+}
+
+// A code of at most three characters as one number, so that two codes are
+// the same (trailing blanks and NULs aside) when their numbers are: the
+// bytes left by rtrim_view, blank-padded. 0 for text longer than a code.
+constexpr uint32_t code_number(std::string_view code) {
+  const std::string_view c = rtrim_view(code);
+  if (c.size() > 3) return 0;
+  uint32_t v = 0;
+  for (size_t i = 0; i < 3; ++i) v = v << 8 | static_cast<unsigned char>(i < c.size() ? c[i] : ' ');
+  return v;
 }
 
 bool equal_nocase(std::string_view a, std::string_view b) {
@@ -29,6 +41,21 @@ std::string upper(std::string_view s) {
   for (char& c : out)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
   return out;
+}
+
+// upper(fixed::trim(s)) in room[16] when it fits, else in *long_text.
+std::string_view upper_view(std::string_view s, char (&room)[16], std::string& long_text) {
+  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+  s = rtrim_view(s);
+  if (s.size() > sizeof room) {
+    long_text = upper(s);
+    return long_text;
+  }
+  for (size_t i = 0; i < s.size(); ++i) {
+    const char c = s[i];
+    room[i] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
+  }
+  return {room, s.size()};
 }
 
 struct BandRow {
@@ -92,13 +119,21 @@ int number(std::string_view s) {
 
 }  // namespace
 
-std::string adif_band(std::string_view band_code) {
-  const std::string_view c = rtrim_view(band_code);
-  if (c.empty()) return {};
-  for (const BandRow& b : kBands)
-    if (!b.code.empty() && rtrim_view(b.code) == c) return std::string(b.adif);
+std::string_view adif_band_name(std::string_view band_code) {
+  static constexpr std::array<uint32_t, kBands.size()> kNumbers = [] {
+    std::array<uint32_t, kBands.size()> n{};
+    for (size_t i = 0; i < kBands.size(); ++i) n[i] = kBands[i].code.empty() ? 0 : code_number(kBands[i].code);
+    return n;
+  }();
+  if (rtrim_view(band_code).empty()) return {};
+  const uint32_t c = code_number(band_code);
+  if (c == 0) return {};
+  for (size_t i = 0; i < kBands.size(); ++i)
+    if (kNumbers[i] == c) return kBands[i].adif;
   return {};
 }
+
+std::string adif_band(std::string_view band_code) { return std::string(adif_band_name(band_code)); }
 
 std::string band_code_of_adif(std::string_view adif_band) {
   std::string_view b = rtrim_view(adif_band);
@@ -119,16 +154,37 @@ std::string band_code_of_freq(double mhz, std::string* adif_band) {
   return {};
 }
 
-AdifMode adif_mode(std::string_view mode_code) {
-  const std::string_view c = rtrim_view(mode_code);
-  for (const ModeRow& m : kModes)
-    if (rtrim_view(m.code) == c) return {std::string(m.mode), std::string(m.submode)};
+AdifModeName adif_mode_name(std::string_view mode_code) {
+  // The report length of each row, from the rule of QSO entry.
+  static const std::array<size_t, kModeCodeCount> kReportLength = [] {
+    std::array<size_t, kModeCodeCount> n{};
+    for (size_t i = 0; i < kModes.size(); ++i) n[i] = default_report(kModes[i].code).size();
+    return n;
+  }();
+  static constexpr std::array<uint32_t, kModeCodeCount> kNumbers = [] {
+    std::array<uint32_t, kModeCodeCount> n{};
+    for (size_t i = 0; i < kModes.size(); ++i) n[i] = code_number(kModes[i].code);
+    return n;
+  }();
+  const uint32_t c = code_number(mode_code);
+  if (c == 0) return {};
+  for (size_t i = 0; i < kModes.size(); ++i)
+    if (kNumbers[i] == c) return {kModes[i].mode, kModes[i].submode, kReportLength[i]};
   return {};
 }
 
+AdifMode adif_mode(std::string_view mode_code) {
+  const AdifModeName m = adif_mode_name(mode_code);
+  return {std::string(m.mode), std::string(m.submode)};
+}
+
 std::string mode_code_of_adif(std::string_view mode_in, std::string_view submode_in) {
-  const std::string mode = upper(fixed::trim(mode_in)), sub = upper(fixed::trim(submode_in));
-  auto starts = [](const std::string& s, std::string_view p) { return s.compare(0, p.size(), p) == 0; };
+  // Trimmed and upper case, on the stack when short (as they all are).
+  char mode_room[16], sub_room[16];
+  std::string mode_long, sub_long;
+  const std::string_view mode = upper_view(mode_in, mode_room, mode_long);
+  const std::string_view sub = upper_view(submode_in, sub_room, sub_long);
+  auto starts = [](std::string_view s, std::string_view p) { return s.starts_with(p); };
   if (mode == "SSB" || mode == "USB" || mode == "LSB") return "SSB";
   if (mode == "CW" || mode == "PCW") return "CW ";
   if (mode == "AM") return "AM ";
@@ -150,15 +206,15 @@ std::string mode_code_of_adif(std::string_view mode_in, std::string_view submode
   return {};
 }
 
-AdifDateTime adif_date_time(std::string_view dd_mm_yy, std::string_view hhmm) {
-  if (dd_mm_yy.size() < 8 || hhmm.size() < 4) return {};
+bool adif_date_time_into(std::string_view dd_mm_yy, std::string_view hhmm, char* date, char* time) {
+  if (dd_mm_yy.size() < 8 || hhmm.size() < 4) return false;
   const std::string_view d = dd_mm_yy.substr(0, 2), m = dd_mm_yy.substr(3, 2), y = dd_mm_yy.substr(6, 2);
   const std::string_view hh = hhmm.substr(0, 2), mm = hhmm.substr(2, 2);
-  if (!digits(d) || !digits(m) || !digits(y) || !digits(hh) || !digits(mm)) return {};
+  if (!digits(d) || !digits(m) || !digits(y) || !digits(hh) || !digits(mm)) return false;
   int day = number(d), month = number(m), year = four_digit_year(number(y));
   const int hour = number(hh), minute = number(mm);
-  if (month < 1 || month > 12 || day < 1 || day > days_in(year, month)) return {};
-  if (minute > 59 || hour > 24 || (hour == 24 && minute > 0)) return {};
+  if (month < 1 || month > 12 || day < 1 || day > days_in(year, month)) return false;
+  if (minute > 59 || hour > 24 || (hour == 24 && minute > 0)) return false;
   int h = hour;
   if (hour == 24) {  // 2400 is midnight at the end of the day: 0000 of the next
     h = 0;
@@ -170,12 +226,24 @@ AdifDateTime adif_date_time(std::string_view dd_mm_yy, std::string_view hhmm) {
       }
     }
   }
-  const char date[] = {static_cast<char>('0' + year / 1000), static_cast<char>('0' + year / 100 % 10),
-                       static_cast<char>('0' + year / 10 % 10), static_cast<char>('0' + year % 10),
-                       static_cast<char>('0' + month / 10), static_cast<char>('0' + month % 10),
-                       static_cast<char>('0' + day / 10), static_cast<char>('0' + day % 10)};
-  const char time[] = {static_cast<char>('0' + h / 10), static_cast<char>('0' + h % 10),
-                       static_cast<char>('0' + minute / 10), static_cast<char>('0' + minute % 10)};
+  date[0] = static_cast<char>('0' + year / 1000);
+  date[1] = static_cast<char>('0' + year / 100 % 10);
+  date[2] = static_cast<char>('0' + year / 10 % 10);
+  date[3] = static_cast<char>('0' + year % 10);
+  date[4] = static_cast<char>('0' + month / 10);
+  date[5] = static_cast<char>('0' + month % 10);
+  date[6] = static_cast<char>('0' + day / 10);
+  date[7] = static_cast<char>('0' + day % 10);
+  time[0] = static_cast<char>('0' + h / 10);
+  time[1] = static_cast<char>('0' + h % 10);
+  time[2] = static_cast<char>('0' + minute / 10);
+  time[3] = static_cast<char>('0' + minute % 10);
+  return true;
+}
+
+AdifDateTime adif_date_time(std::string_view dd_mm_yy, std::string_view hhmm) {
+  char date[8], time[4];
+  if (!adif_date_time_into(dd_mm_yy, hhmm, date, time)) return {};
   return {std::string(date, 8), std::string(time, 4)};
 }
 

@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
-#include <unordered_set>
+#include <cstring>
 
 #include "common/cp437.h"
 #include "common/fixed_text.h"
@@ -24,9 +24,15 @@ bool equal_upper(std::string_view text, std::string_view upper_name) {
 
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-bool name_char(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
-}
+// Letters, digits and "_", by a table: the reader asks for every byte of
+// every field name.
+constexpr std::array<bool, 256> kNameChar = [] {
+  std::array<bool, 256> t{};
+  for (int c = 0; c < 256; ++c)
+    t[static_cast<size_t>(c)] = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+  return t;
+}();
+bool name_char(char c) { return kNameChar[static_cast<unsigned char>(c)]; }
 
 // Byte length of the first n UTF-8 characters from p; nullopt when the bytes
 // are not valid UTF-8 or end first.
@@ -75,7 +81,7 @@ int days_in(int y, int m) {
   return m == 2 && leap(y) ? 29 : kDays[m - 1];
 }
 
-std::string two(int v) { return std::string(1, static_cast<char>('0' + v / 10)) + static_cast<char>('0' + v % 10); }
+char digit(int v) { return static_cast<char>('0' + v); }
 
 // Printable ASCII of a short code field, upper case, trimmed.
 std::string code_text(std::string_view s) {
@@ -83,6 +89,16 @@ std::string code_text(std::string_view s) {
   for (char c : s)
     if (c >= 32 && c <= 126) out += up(c);
   return fixed::trim(out);
+}
+
+// code_text without a copy when the field is such text already; else made
+// in scratch. The view points into s or scratch.
+std::string_view code_view(std::string_view s, std::string& scratch) {
+  bool plain = s.empty() || (s.front() != ' ' && s.back() != ' ');
+  for (size_t i = 0; plain && i < s.size(); ++i) plain = s[i] >= 32 && s[i] <= 126 && !(s[i] >= 'a' && s[i] <= 'z');
+  if (plain) return s;
+  scratch = code_text(s);
+  return scratch;
 }
 
 std::string in_quotes(std::string_view s) {
@@ -100,17 +116,51 @@ constexpr std::string_view kWantedNames[kWantedCount] = {
     "CALL", "QSO_DATE", "TIME_ON", "BAND", "FREQ", "MODE", "SUBMODE", "RST_SENT", "RST_RCVD", "STX", "SRX",
     "GRIDSQUARE", "COMMENT", "NOTES", "QSL_SENT", "QSL_RCVD"};
 
+// The wanted field a name stands for (any letter case), kWantedCount for
+// any other: told apart by length and first letter before the comparison.
+size_t wanted_of(std::string_view name) {
+  if (name.empty()) return kWantedCount;
+  // Names are mostly written in upper case: the plain comparison first.
+  auto is = [&](Wanted k) {
+    return name == kWantedNames[k] || equal_upper(name, kWantedNames[k]) ? static_cast<size_t>(k) : kWantedCount;
+  };
+  const char first = up(name[0]);
+  switch (name.size()) {
+    case 3: return first == 'S' ? (up(name[1]) == 'T' ? is(kStx) : is(kSrx)) : kWantedCount;
+    case 4:
+      switch (first) {
+        case 'C': return is(kCall);
+        case 'B': return is(kBand);
+        case 'F': return is(kFreq);
+        case 'M': return is(kMode);
+        default: return kWantedCount;
+      }
+    case 5: return first == 'N' ? is(kNotes) : kWantedCount;
+    case 7:
+      switch (first) {
+        case 'T': return is(kTimeOn);
+        case 'S': return is(kSubmode);
+        case 'C': return is(kComment);
+        default: return kWantedCount;
+      }
+    case 8:
+      if (first == 'Q') return up(name[2]) == 'O' ? is(kQsoDate) : up(name[4]) == 'S' ? is(kQslSent) : is(kQslRcvd);
+      if (first == 'R') return up(name[4]) == 'S' ? is(kRstSent) : is(kRstRcvd);
+      return kWantedCount;
+    case 10: return first == 'G' ? is(kGrid) : kWantedCount;
+    default: return kWantedCount;
+  }
+}
+
 struct Fields {
   std::array<std::optional<std::string_view>, kWantedCount> value;
   std::array<bool, kWantedCount> seen{};
   explicit Fields(const AdifRecord& r) {
     for (const AdifField& f : r.fields) {
-      for (size_t k = 0; k < kWantedCount; ++k) {
-        if (seen[k] || !equal_upper(f.name, kWantedNames[k])) continue;
-        seen[k] = true;  // the first one counts, as in AdifRecord::get
-        if (!f.value.empty()) value[k] = f.value;
-        break;
-      }
+      const size_t k = wanted_of(f.name);
+      if (k == kWantedCount || seen[k]) continue;
+      seen[k] = true;  // the first one counts, as in AdifRecord::get
+      if (!f.value.empty()) value[k] = f.value;
     }
   }
   std::optional<std::string_view> get(Wanted k) const { return value[k]; }
@@ -134,24 +184,29 @@ AdiFile parse_adi(std::string_view b) {
     file.error = std::move(message);
     return std::move(file);
   };
+  const size_t n = b.size();
+  size_t last_fields = 24;  // fields of the record before: room for the next
   for (;;) {
-    const size_t lt = b.find('<', i);
-    if (lt == std::string_view::npos) break;
-    const size_t gt = b.find('>', lt + 1);
-    if (gt == std::string_view::npos) return fail("byte " + std::to_string(lt) + ": a tag without \">\"");
-    const std::string_view tag = b.substr(lt + 1, gt - lt - 1);
-    const size_t colon = tag.find(':');
-    const std::string_view name = tag.substr(0, colon);
-    bool good_name = !name.empty();
-    for (char c : name) good_name = good_name && name_char(c);
-    if (!good_name) {  // not a data specifier: text between fields
+    while (i < n && b[i] != '<') ++i;
+    if (i >= n) break;
+    const size_t lt = i;
+    // The name, up to the first character that cannot be in one.
+    size_t j = lt + 1;
+    while (j < n && name_char(b[j])) ++j;
+    const std::string_view name = b.substr(lt + 1, j - lt - 1);
+    const char stop = j < n ? b[j] : '\0';
+    if (name.empty() || (stop != ':' && stop != '>')) {
+      // Not a data specifier: text between fields, unless no ">" follows.
+      if (b.find('>', lt + 1) == std::string_view::npos)
+        return fail("byte " + std::to_string(lt) + ": a tag without \">\"");
       i = lt + 1;
       continue;
     }
-    if (colon == std::string_view::npos) {
+    if (stop == '>') {
       if (equal_upper(name, "EOR")) {
         if (!current.fields.empty()) {
           current.number = static_cast<int>(file.records.size()) + 1;
+          last_fields = current.fields.size();
           file.records.push_back(std::move(current));
           current = AdifRecord{};
         }
@@ -162,12 +217,19 @@ AdiFile parse_adi(std::string_view b) {
           current = AdifRecord{};
         }
       }
-      i = gt + 1;
+      i = j + 1;
       continue;
     }
-    std::string_view length_text = tag.substr(colon + 1);
-    length_text = length_text.substr(0, length_text.find(':'));  // the type indicator after it
-    if (!all_digits(length_text) || length_text.size() > 9)
+    // The length, then an optional ":T" type indicator before ">".
+    size_t k = j + 1;
+    while (k < n && b[k] >= '0' && b[k] <= '9') ++k;
+    const std::string_view length_text = b.substr(j + 1, k - j - 1);
+    size_t gt = k;
+    if (k < n && b[k] == ':') gt = b.find('>', k);
+    else if (k >= n || b[k] != '>') gt = std::string_view::npos;  // a character that is no digit
+    if (gt == std::string_view::npos && b.find('>', k) == std::string_view::npos)
+      return fail("byte " + std::to_string(lt) + ": a tag without \">\"");
+    if (gt == std::string_view::npos || length_text.empty() || length_text.size() > 9)
       return fail("byte " + std::to_string(lt) + ": the length of " + in_quotes(name) + " is not a number");
     const size_t length = static_cast<size_t>(number(length_text));
     const size_t start = gt + 1;
@@ -182,7 +244,7 @@ AdiFile parse_adi(std::string_view b) {
     }
     if (current.fields.empty()) {
       current.offset = lt;
-      current.fields.reserve(24);
+      current.fields.reserve(std::max<size_t>(last_fields, 8));
     }
     current.fields.push_back({name, b.substr(start, taken)});
     i = start + taken;
@@ -332,8 +394,11 @@ QsoConversion qso_from_adif(const AdifRecord& r, const PrefixTable& prefixes) {
   const Fields fields(r);
   auto field = [&](Wanted k) { return fields.text(k); };
 
+  // Short texts are views of the record's bytes where they need no change.
+  std::string call_text, date_text, time_text, scratch;
+
   // Callsign, as the entry field takes it.
-  const std::string call = code_text(field(kCall));
+  const std::string_view call = code_view(field(kCall), call_text);
   if (call.empty()) return refuse("no callsign");
   if (call.size() > 10) return refuse("callsign " + in_quotes(call) + " longer than 10 characters");
   if (call.size() < 2) return refuse("callsign " + in_quotes(call) + " shorter than 2 characters");
@@ -341,13 +406,13 @@ QsoConversion qso_from_adif(const AdifRecord& r, const PrefixTable& prefixes) {
     if (c < '/' || c > 'Z') return refuse("callsign " + in_quotes(call) + " with a character QSO entry refuses");
 
   // Date and time; 0000xx is 2400 of the day before.
-  const std::string date = code_text(field(kQsoDate));
+  const std::string_view date = code_view(field(kQsoDate), date_text);
   if (date.empty()) return refuse("no date");
   if (date.size() != 8 || !all_digits(date)) return refuse("date " + in_quotes(date) + " that does not exist");
   int year = number(date.substr(0, 4)), month = number(date.substr(4, 2)), day = number(date.substr(6, 2));
   if (month < 1 || month > 12 || day < 1 || day > days_in(year, month))
     return refuse("date " + in_quotes(date) + " that does not exist");
-  const std::string time = code_text(field(kTimeOn));
+  const std::string_view time = code_view(field(kTimeOn), time_text);
   if (time.empty()) return refuse("no time");
   if ((time.size() != 4 && time.size() != 6) || !all_digits(time))
     return refuse("time " + in_quotes(time) + " that does not exist");
@@ -372,7 +437,7 @@ QsoConversion qso_from_adif(const AdifRecord& r, const PrefixTable& prefixes) {
     band = band_code_of_adif(*b);
     if (band.empty()) return refuse("band " + in_quotes(code_text(*b)) + " has no code here");
   } else if (auto f = fields.get(kFreq)) {
-    const std::string text(code_text(*f));
+    const std::string_view text = code_view(*f, scratch);
     // from_chars reads "14.025" whatever the locale.
     double mhz = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), mhz, std::chars_format::fixed);
@@ -381,7 +446,8 @@ QsoConversion qso_from_adif(const AdifRecord& r, const PrefixTable& prefixes) {
     std::string adif;
     band = band_code_of_freq(mhz, &adif);
     if (band.empty())
-      return refuse(adif.empty() ? "frequency " + text + " MHz is in no band" : "band " + adif + " has no code here");
+      return refuse(adif.empty() ? "frequency " + std::string(text) + " MHz is in no band"
+                                 : "band " + adif + " has no code here");
   } else {
     return refuse("no band");
   }
@@ -393,29 +459,44 @@ QsoConversion qso_from_adif(const AdifRecord& r, const PrefixTable& prefixes) {
   if (mode.empty()) return refuse("mode " + in_quotes(code_text(*mode_field)) + " has no code here");
 
   QsoRecord q;
-  fixed::set(q.qso_date, two(day) + "." + two(month) + "." + two(year % 100));
-  fixed::set(q.utc_time, two(hour) + two(minute));
+  const int yy = year % 100;
+  const char stored_date[8] = {digit(day / 10), digit(day % 10), '.', digit(month / 10), digit(month % 10), '.',
+                               digit(yy / 10), digit(yy % 10)};
+  const char stored_time[4] = {digit(hour / 10), digit(hour % 10), digit(minute / 10), digit(minute % 10)};
+  fixed::set(q.qso_date, std::string_view(stored_date, 8));
+  fixed::set(q.utc_time, std::string_view(stored_time, 4));
   fixed::set(q.band_code, band);
   fixed::set(q.mode_code, mode);
   fixed::set(q.callsign, call);
 
   // Reports, with the contest serials as contest writing appends them.
   auto report = [&](Wanted rst_name, Wanted serial_name, std::array<char, 6>& stored) {
-    std::string rst = code_text(field(rst_name));
-    if (rst.empty()) rst = default_report(mode);
-    std::string serial = code_text(field(serial_name));
-    if (all_digits(serial)) {
-      while (serial.size() < 3) serial.insert(serial.begin(), '0');
-      rst += serial;
+    std::string rst_text, serial_text;
+    std::string_view rst = code_view(field(rst_name), rst_text);
+    if (rst.empty()) {
+      rst_text = default_report(mode);
+      rst = rst_text;
     }
-    fixed::set(stored, rst);
+    const std::string_view serial = code_view(field(serial_name), serial_text);
+    // Only the first 6 characters are stored: the report, then the serial
+    // (at least three digits).
+    char text[16];
+    size_t n = std::min(rst.size(), stored.size());
+    std::memcpy(text, rst.data(), n);
+    if (all_digits(serial) && n < stored.size()) {
+      for (size_t pad = serial.size(); pad < 3; ++pad) text[n++] = '0';
+      const size_t take = std::min(serial.size(), sizeof text - n);
+      std::memcpy(text + n, serial.data(), take);
+      n += take;
+    }
+    fixed::set(stored, std::string_view(text, n));
   };
   report(kRstSent, kStx, q.rst_sent);
   report(kRstRcvd, kSrx, q.rst_rcvd);
 
   // Locator: the first six characters of GRIDSQUARE (or a square of four).
-  std::string grid = code_text(field(kGrid));
-  if (grid.size() > 6) grid.resize(6);
+  std::string_view grid = code_view(field(kGrid), scratch);
+  if (grid.size() > 6) grid = grid.substr(0, 6);
   std::optional<std::string> loc;
   // A grid is never an old QRA locator (those begin with a digit).
   if ((grid.size() == 4 || grid.size() == 6) && grid[0] >= 'A' && grid[0] <= 'R') loc = check_locator_text(grid);
@@ -436,7 +517,9 @@ QsoConversion qso_from_adif(const AdifRecord& r, const PrefixTable& prefixes) {
   else
     fixed::set(q.notes, notes);
 
-  const std::string qsl_sent = code_text(field(kQslSent)), qsl_rcvd = code_text(field(kQslRcvd));
+  std::string qsl_sent_text, qsl_rcvd_text;
+  const std::string_view qsl_sent = code_view(field(kQslSent), qsl_sent_text);
+  const std::string_view qsl_rcvd = code_view(field(kQslRcvd), qsl_rcvd_text);
   q.qsl_sent = qsl_sent == "Y" ? 'I' : '-';
   q.qsl_rcvd = qsl_rcvd == "Y" || qsl_rcvd == "V" ? 'R' : '-';
 
@@ -456,30 +539,67 @@ std::string duplicate_key(const QsoRecord& q) {
 }
 
 namespace {
-// duplicate_key in a fixed array, so the set of 30000 keys needs no string
-// per QSO.
+// duplicate_key in a fixed array, so the set of keys needs no string per QSO.
 using DupKey = std::array<char, 28>;
 DupKey dup_key(const QsoRecord& q) {
   DupKey k;
-  const std::string s = duplicate_key(q);
-  std::copy(s.begin(), s.end(), k.begin());
+  char* p = k.data();
+  p = std::copy(q.callsign.begin(), q.callsign.end(), p);
+  p = std::copy(q.qso_date.begin(), q.qso_date.end(), p);
+  p = std::copy(q.utc_time.begin(), q.utc_time.end(), p);
+  p = std::copy(q.band_code.begin(), q.band_code.end(), p);
+  std::copy(q.mode_code.begin(), q.mode_code.end(), p);
   return k;
 }
-struct DupKeyHash {
-  size_t operator()(const DupKey& k) const {
-    uint64_t h = 1469598103934665603ULL;  // FNV-1a
-    for (char c : k) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ULL;
-    return static_cast<size_t>(h);
+
+// A set of keys by open addressing in one table of at least twice the
+// number of keys it will hold, so no node is allocated per key.
+class DupSet {
+ public:
+  explicit DupSet(size_t most) {
+    size_t n = 16;
+    while (n < most * 2) n *= 2;
+    slots_.resize(n);
+    keys_.reserve(most);
   }
+  // False when the key was there already.
+  bool insert(const DupKey& k) {
+    const uint64_t h = hash(k);
+    const uint32_t tag = static_cast<uint32_t>(h >> 32) | 1;  // 0 marks a free slot
+    for (size_t i = h & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1)) {
+      Slot& s = slots_[i];
+      if (s.tag == 0) {
+        s.tag = tag;
+        s.index = static_cast<uint32_t>(keys_.size());
+        keys_.push_back(k);
+        return true;
+      }
+      if (s.tag == tag && keys_[s.index] == k) return false;
+    }
+  }
+
+ private:
+  struct Slot {
+    uint32_t tag = 0, index = 0;
+  };
+  static uint64_t hash(const DupKey& k) {
+    uint64_t w[4] = {};
+    std::memcpy(w, k.data(), k.size());
+    uint64_t h = 0x9E3779B97F4A7C15ULL;
+    for (uint64_t x : w) h = (h ^ x) * 0xBF58476D1CE4E5B9ULL, h ^= h >> 31;
+    return h;
+  }
+  std::vector<Slot> slots_;
+  std::vector<DupKey> keys_;
 };
 }  // namespace
 
 ImportPlan plan_import(const AdiFile& file, const std::vector<QsoRecord>& log, const PrefixTable& prefixes) {
   ImportPlan plan;
-  std::unordered_set<DupKey, DupKeyHash> seen;
-  seen.reserve(log.size() + file.records.size());
+  DupSet seen(log.size() + file.records.size());
   for (const QsoRecord& q : log) seen.insert(dup_key(q));
   const size_t room = log.size() >= static_cast<size_t>(kMaxQsos) ? 0 : kMaxQsos - log.size();
+  plan.accepted.reserve(std::min(room, file.records.size()));
   for (size_t k = 0; k < file.records.size(); ++k) {
     const AdifRecord& r = file.records[k];
     QsoConversion c = qso_from_adif(r, prefixes);
@@ -487,7 +607,7 @@ ImportPlan plan_import(const AdiFile& file, const std::vector<QsoRecord>& log, c
       plan.refused.push_back({r.number, c.reason});
       continue;
     }
-    if (!seen.insert(dup_key(*c.qso)).second) {
+    if (!seen.insert(dup_key(*c.qso))) {
       ++plan.duplicates;
       continue;
     }
