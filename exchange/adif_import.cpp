@@ -1,5 +1,8 @@
 // Writing an import into the log: all the new QSOs or none.
+#include <optional>
+
 #include "common/log_file.h"
+#include "common/station_files.h"
 #include "exchange/adif.h"
 
 namespace exchange {
@@ -33,6 +36,11 @@ ImportCommit commit_import(const std::filesystem::path& dir, std::string_view na
     const QsoRecord::Bytes b = q.to_bytes();
     bytes.append(reinterpret_cast<const char*>(b.data()), b.size());
   }
+  // Held until the new log is in place: a QSO that another program appends
+  // waits for it and then goes to the new log; a replacement under way in
+  // another program makes this one give up.
+  std::optional<FileLock> lock;
+  if ((out.error = lock_for_replace(path, lock))) return out;
   if (file_length(path).value_or(0) != log.file_size) {
     out.error = path.filename().string() + " changed while importing";
     return out;

@@ -565,6 +565,16 @@ TEST(AdifImportCommit, ALogGainsAllTheNewQsosOrNone) {
   for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator(dir.path())) ++files;
   EXPECT_EQ(files, 2);  // no temporary file left
 
+  // Another program is replacing the log: the import gives up and says so.
+  {
+    FileLock other(log_path(dir.path(), "PROVA"), 0);
+    ASSERT_TRUE(other.held());
+    const ImportCommit busy = commit_import(dir.path(), "PROVA", snap, plan);
+    ASSERT_TRUE(busy.error);
+    EXPECT_TRUE(is_file_busy(busy.error)) << *busy.error;
+  }
+  EXPECT_EQ(read_file(log_path(dir.path(), "PROVA")).bytes, bytes + "xyz");
+
   // Another session wrote meanwhile: nothing is replaced.
   ASSERT_FALSE(write_file_atomic(log_path(dir.path(), "PROVA"), bytes));
   EXPECT_TRUE(commit_import(dir.path(), "PROVA", snap, plan).error);
