@@ -161,8 +161,13 @@ std::string default_report(std::string_view mode_code) {
 }
 
 int slot_for(std::string_view band_code, std::string_view mode_code) {
-  const std::string band = fixed::rtrim(band_code);
-  const std::string mode = is_digital_code(mode_code) ? std::string("RTY") : fixed::rtrim(mode_code);
+  // Trimmed in place, no copies: every import and .dx build asks per QSO.
+  auto rtrim = [](std::string_view t) {
+    while (!t.empty() && (t.back() == ' ' || t.back() == '\0')) t.remove_suffix(1);
+    return t;
+  };
+  const std::string_view band = rtrim(band_code);
+  const std::string_view mode = is_digital_code(mode_code) ? std::string_view("RTY") : rtrim(mode_code);
   for (size_t b = 0; b < kSlotBands.size(); ++b) {
     if (kSlotBands[b] != band) continue;
     for (size_t m = 0; m < kSlotModes.size(); ++m)
