@@ -10,6 +10,7 @@
 
 #include "common/station_defaults.h"
 #include "common/version.h"
+#include "common/cp437.h"
 #include "common/guarded_main.h"
 #include "deduz/deduz.h"
 #include "deduz/sdl_window.h"
@@ -53,7 +54,7 @@ static int run_main(int argc, char** argv) {
     return 0;
   }
   if (argc > 1) {
-    std::fprintf(stderr, "deduz: argomento sconosciuto %s (deduz --help)\n", argv[1]);
+    std::fprintf(stderr, "deduz: argomento sconosciuto %s (deduz --help)\n", cp437::terminal_text(argv[1]).c_str());
     return 2;
   }
   const bool terminal = isatty(STDOUT_FILENO);
@@ -67,7 +68,7 @@ static int run_main(int argc, char** argv) {
   std::string why;
   auto font = Font8x16::load(default_unifont_path(), &why);
   if (!font) {
-    std::cerr << "DEROV: " << why << "\n";
+    std::cerr << "DEROV: " << cp437::terminal_text(why) << "\n";
     return 1;
   }
   std::unique_ptr<MapDevice> device = open_sdl_window(&why);
@@ -87,11 +88,11 @@ static int run_main(int argc, char** argv) {
     failure = launcher.exec_program("rivanto");
   } catch (const std::exception& e) {
     device.reset();
-    std::cerr << "DEROV: errore: " << e.what() << "\n";
+    std::cerr << "DEROV: errore: " << cp437::terminal_text(e.what()) << "\n";
     return 1;
   }
   device.reset();
-  std::cerr << "DEROV: " << failure << "\n";
+  std::cerr << "DEROV: " << cp437::terminal_text(failure) << "\n";
   return 1;
 }
 

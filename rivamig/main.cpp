@@ -6,6 +6,7 @@
 
 #include "common/station_defaults.h"
 #include "common/version.h"
+#include "common/cp437.h"
 #include "common/guarded_main.h"
 #include "logbook/core/app_state.h"
 #include "platform/terminal_console.h"
@@ -28,7 +29,7 @@ static int run_main(int argc, char** argv) {
     return 0;
   }
   if (argc > 1) {
-    std::fprintf(stderr, "rivamig: argomento sconosciuto %s (rivamig --help)\n", argv[1]);
+    std::fprintf(stderr, "rivamig: argomento sconosciuto %s (rivamig --help)\n", cp437::terminal_text(argv[1]).c_str());
     return 2;
   }
   AppState st;

@@ -85,7 +85,7 @@ bool has_flag(const Args& a, const std::string& f) {
 }
 
 int fail(const std::string& message) {
-  std::cerr << "rivtables: " << message << "\n";
+  std::cerr << "rivtables: " << cp437::terminal_text(message) << "\n";
   return 1;
 }
 
@@ -138,7 +138,7 @@ int run_regions(const Args& a) {
   if (!a.options.count("--src") || !a.options.count("--out"))
     return fail("regions: --src DIR and --out DIR are required");
   RegionBuild b = build_region_files(a.options.at("--src"), a.options.at("--out"));
-  for (const auto& e : b.errors) std::cerr << "error: " << e << "\n";
+  for (const auto& e : b.errors) std::cerr << "error: " << cp437::terminal_text(e) << "\n";
   if (!b.ok()) return 1;
   std::cout << "province.dat: " << b.provinces << " provinces\ncontee.dat: " << b.counties
             << " counties\nstati.dat: " << b.states << " states\n";
@@ -175,7 +175,7 @@ int run_lookup(const Args& a) {
 static int run_main(int argc, char** argv) {
   Args a = parse_args(argc, argv);
   if (!a.error.empty()) {
-    std::cerr << "rivtables: " << a.error << "\n" << kUsage;
+    std::cerr << "rivtables: " << cp437::terminal_text(a.error) << "\n" << kUsage;
     return 2;
   }
   if (has_flag(a, "--help") || has_flag(a, "-h")) {
@@ -189,7 +189,7 @@ static int run_main(int argc, char** argv) {
   if (a.command == "countries") return run_countries(a);
   if (a.command == "regions") return run_regions(a);
   if (a.command == "lookup") return run_lookup(a);
-  std::cerr << (a.command.empty() ? "rivtables: no command\n" : "rivtables: unknown command " + a.command + "\n")
+  std::cerr << (a.command.empty() ? "rivtables: no command\n" : "rivtables: unknown command " + cp437::terminal_text(a.command) + "\n")
             << kUsage;
   return 2;
 }

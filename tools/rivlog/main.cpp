@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "common/cp437.h"
 #include "common/guarded_main.h"
 #include "common/version.h"
 #include "tools/rivlog/commands.h"
@@ -48,7 +49,8 @@ static int run_main(int argc, char** argv) {
   for (const auto& c : kCommands) {
     if (first == c.name) return c.run(rivlog::Args(argv + 2, argv + argc));
   }
-  std::fprintf(stderr, "rivlog: unknown command '%s' (rivlog --help lists them)\n", first.c_str());
+  std::fprintf(stderr, "rivlog: unknown command '%s' (rivlog --help lists them)\n",
+               cp437::terminal_text(first).c_str());
   return 2;
 }
 
