@@ -12,6 +12,7 @@
 #include "common/config_record.h"
 #include "common/fixed_text.h"
 #include "exchange/cabrillo.h"
+#include "support/program_run.h"
 #include "support/station.h"
 
 namespace {
@@ -215,15 +216,11 @@ class RivlogCabrillo : public ::testing::Test {
     ASSERT_FALSE(write_config_file(tmp.path(), station()));
     write_generated_log(tmp.path(), "GARA", 4, [](int i) { return hf_contest()[static_cast<size_t>(i)]; });
   }
-  // Runs rivlog in the station directory; standard error in err.
+  // Runs rivlog cabrillo in the station directory; standard error in err.
   int rivlog(const std::string& args) {
-    const fs::path err_file = tmp.path() / "stderr.txt";
-    const std::string cmd = "cd '" + tmp.path().string() + "' && '" + std::string(RIV_BINARY_DIR) +
-                            "/rivlog' cabrillo " + args + " >/dev/null 2>'" + err_file.string() + "'";
-    const int status = std::system(cmd.c_str());
-    err = read_file(err_file).bytes;
-    fs::remove(err_file);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    ProgramRun r = run_program(tmp.path(), "rivlog", "cabrillo " + args, "2>&1 >/dev/null </dev/null");
+    err = std::move(r.output);
+    return r.status;
   }
   std::vector<std::string> files() {
     std::vector<std::string> out;

@@ -1,9 +1,6 @@
 // rivlog export and import as the operator runs them in a station directory.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdio>
 #include <string>
 
 #include "common/config_record.h"
@@ -11,14 +8,10 @@
 #include "common/log_file.h"
 #include "common/prefix_table.h"
 #include "exchange/adif.h"
+#include "support/program_run.h"
 #include "support/station.h"
 
 namespace {
-
-struct Outcome {
-  int status;
-  std::string output;  // standard output and error
-};
 
 class RivlogAdifTest : public ::testing::Test {
  protected:
@@ -29,18 +22,7 @@ class RivlogAdifTest : public ::testing::Test {
     ASSERT_FALSE(exchange::write_dxcc_file(dir() / exchange::kDxccFileName, {{1, 248, "Italy"}, {2, 230, "Germany"}}));
   }
   const std::filesystem::path& dir() const { return tmp.path(); }
-  Outcome rivlog(const std::string& args) {
-    const std::string cmd = "cd '" + dir().string() + "' && '" RIV_BINARY_DIR "/rivlog' " + args + " 2>&1";
-    Outcome r{-1, ""};
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.output.append(buf, n);
-    const int st = pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return r;
-  }
+  ProgramRun rivlog(const std::string& args) { return run_program(dir(), "rivlog", args); }
   void write_log(const std::string& name, const std::vector<QsoRecord>& qsos) {
     std::string bytes;
     for (const QsoRecord& q : qsos) {
@@ -53,7 +35,7 @@ class RivlogAdifTest : public ::testing::Test {
 };
 
 TEST_F(RivlogAdifTest, ExportWritesTheRangeAndNeverReplacesAFileUnasked) {
-  Outcome r = rivlog("export --log PROVA");
+  ProgramRun r = rivlog("export --log PROVA");
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.output, "rivlog export: PROVA.LOG does not exist\n");
 
@@ -93,7 +75,7 @@ TEST_F(RivlogAdifTest, ImportReportsDryRunsAndBuildsTheDxFile) {
       "<call:5>i1abc <qso_date:8>20240315 <time_on:4>0830 <band:3>20m <mode:3>FT8 <eor>\n";
   ASSERT_FALSE(write_file_atomic(dir() / "wsjtx_log.adi", adi));
 
-  Outcome r = rivlog("import wsjtx_log.adi --log NUOVO --dry-run");
+  ProgramRun r = rivlog("import wsjtx_log.adi --log NUOVO --dry-run");
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.output,
             "record 2 refused: band \"60M\" has no code here\n"
@@ -126,14 +108,14 @@ TEST_F(RivlogAdifTest, LogNamesThatLeaveTheStationDirectoryAreRefused) {
   write_log("PROVA", {make_qso("01.02.24", "1200", "14", "SSB", "IK1AAA")});
   for (const char* args : {"export --log ../PROVA", "export --log /tmp/X", "import x.adi --log A/B",
                            "cabrillo --from 1 --to 1 --contest X --log ..", "export --log TROPPOLUNGO"}) {
-    const Outcome r = rivlog(args);
+    const ProgramRun r = rivlog(args);
     EXPECT_EQ(r.status, 1) << args;
     EXPECT_NE(r.output.find("is not a valid log name"), std::string::npos) << args << ": " << r.output;
   }
   ConfigRecord c;
   fixed::set(c.current_file, "../PROVA");
   ASSERT_FALSE(write_config_file(dir(), c));
-  const Outcome r = rivlog("export");
+  const ProgramRun r = rivlog("export");
   EXPECT_EQ(r.status, 2);
   EXPECT_NE(r.output.find("no usable log set in rivanto.ini"), std::string::npos) << r.output;
   EXPECT_FALSE(std::filesystem::exists(dir() / "PROVA.adi"));
