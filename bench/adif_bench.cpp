@@ -90,14 +90,42 @@ std::string export_bytes(const LogFile& log, const Tables& t) {
 
 uint64_t log_bytes() { return static_cast<uint64_t>(kMaxQsos) * kQsoRecordSize; }
 
+// The seconds of one job summed over the iterations, and the counters they
+// give against the raw read.
+struct JobTimes {
+  double raw = 0, total = 0, unflushed = 0, in_memory = 0;
+
+  // One iteration's job: run flushed (the iteration's time), then again with
+  // fsync skipped. job(&in_memory) adds its time before the file writes and
+  // returns its whole time; job(nullptr) just returns it.
+  template <class Job>
+  void time(benchmark::State& state, Job&& job) {
+    const double s = job(&in_memory);
+    total += s;
+    state.SetIterationTime(s);
+    NoFlush no_flush;
+    ScopedFileSystem guard(&no_flush);
+    unflushed += job(nullptr);
+  }
+
+  void report(benchmark::State& state, size_t adi_size) const {
+    const double runs = static_cast<double>(state.iterations());
+    state.SetItemsProcessed(state.iterations() * kMaxQsos);
+    state.counters["raw_read_ms"] = raw / runs * 1000;
+    state.counters["ratio_to_raw_read"] = total / raw;
+    state.counters["ratio_without_flush"] = unflushed / raw;
+    state.counters["ratio_without_file_write"] = in_memory / raw;
+    state.counters["adi_bytes_per_log_byte"] = static_cast<double>(adi_size) / static_cast<double>(log_bytes());
+  }
+};
+
 // Export: the log read, every QSO written as ADIF, the file written
 // atomically (flushed to disk).
 void BM_AdifExport30000(benchmark::State& state) {
   const LogFile log(bench_log().dir(), bench_log().name);
   const Tables t;
   TempDir out;
-  NoFlush no_flush;
-  double raw = 0, total = 0, unflushed = 0, in_memory = 0;
+  JobTimes times;
   size_t adi_size = 0;
   auto export_once = [&](double* formatting) {
     const auto start = Clock::now();
@@ -108,20 +136,10 @@ void BM_AdifExport30000(benchmark::State& state) {
     return seconds_since(start);
   };
   for (auto _ : state) {
-    raw += raw_read_seconds(log);
-    const double s = export_once(&in_memory);
-    total += s;
-    state.SetIterationTime(s);
-    ScopedFileSystem guard(&no_flush);
-    unflushed += export_once(nullptr);
+    times.raw += raw_read_seconds(log);
+    times.time(state, export_once);
   }
-  const double runs = static_cast<double>(state.iterations());
-  state.SetItemsProcessed(state.iterations() * kMaxQsos);
-  state.counters["raw_read_ms"] = raw / runs * 1000;
-  state.counters["ratio_to_raw_read"] = total / raw;
-  state.counters["ratio_without_flush"] = unflushed / raw;
-  state.counters["ratio_without_file_write"] = in_memory / raw;
-  state.counters["adi_bytes_per_log_byte"] = static_cast<double>(adi_size) / static_cast<double>(log_bytes());
+  times.report(state, adi_size);
 }
 BENCHMARK(BM_AdifExport30000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -132,11 +150,11 @@ void BM_AdifImport30000(benchmark::State& state) {
   const LogFile log(bench_log().dir(), bench_log().name);
   const Tables t;
   TempDir station;
-  NoFlush no_flush;
   const std::filesystem::path adi = station.path() / "IN.adi";
   const std::string adi_text = export_bytes(log, t);
   if (write_file_atomic(adi, adi_text)) state.SkipWithError("write failed");
-  double raw = 0, adi_read = 0, total = 0, unflushed = 0, in_memory = 0;
+  JobTimes times;
+  double adi_read = 0;
   auto import_once = [&](double* reading) {
     remove_file(log_path(station.path(), "NUOVO"));
     remove_file(dx_path(station.path(), "NUOVO"));
@@ -151,25 +169,15 @@ void BM_AdifImport30000(benchmark::State& state) {
     return seconds_since(start);
   };
   for (auto _ : state) {
-    raw += raw_read_seconds(log);
+    times.raw += raw_read_seconds(log);
     const auto start = Clock::now();
     benchmark::DoNotOptimize(read_file(adi).bytes.data());
     adi_read += seconds_since(start);
-    const double s = import_once(&in_memory);
-    total += s;
-    state.SetIterationTime(s);
-    ScopedFileSystem guard(&no_flush);
-    unflushed += import_once(nullptr);
+    times.time(state, import_once);
   }
-  const double runs = static_cast<double>(state.iterations());
-  state.SetItemsProcessed(state.iterations() * kMaxQsos);
-  state.counters["raw_read_ms"] = raw / runs * 1000;
-  state.counters["adi_read_ratio"] = adi_read / raw;
-  state.counters["ratio_to_raw_read"] = total / raw;
-  state.counters["ratio_without_flush"] = unflushed / raw;
-  // The same without writing the log and its .dx file.
-  state.counters["ratio_without_file_write"] = in_memory / raw;
-  state.counters["adi_bytes_per_log_byte"] = static_cast<double>(adi_text.size()) / static_cast<double>(log_bytes());
+  // ratio_without_file_write: the same without writing the log and its .dx.
+  times.report(state, adi_text.size());
+  state.counters["adi_read_ratio"] = adi_read / times.raw;
 }
 BENCHMARK(BM_AdifImport30000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
