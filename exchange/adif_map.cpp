@@ -4,6 +4,7 @@
 
 #include "common/fixed_text.h"
 #include "exchange/adif.h"
+#include "exchange/digits.h"
 
 namespace exchange {
 namespace {
@@ -100,23 +101,6 @@ constexpr std::string_view kOtherDigital[] = {
     "MT63", "OLIVIA", "OPERA", "PAC", "PAC2", "PAC3", "PAX", "PAX2", "Q15", "QRA64", "ROS", "T10",
     "THOR", "THRB", "THRBX", "TOR", "V4", "VOI", "WINMOR", "WSPR", "FSK", "MTONE"};
 
-bool leap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
-int days_in(int y, int m) {
-  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return m == 2 && leap(y) ? 29 : kDays[m - 1];
-}
-
-bool digits(std::string_view s) {
-  for (char c : s)
-    if (c < '0' || c > '9') return false;
-  return !s.empty();
-}
-int number(std::string_view s) {
-  int v = 0;
-  for (char c : s) v = v * 10 + (c - '0');
-  return v;
-}
-
 }  // namespace
 
 std::string_view adif_band_name(std::string_view band_code) {
@@ -210,15 +194,15 @@ bool adif_date_time_into(std::string_view dd_mm_yy, std::string_view hhmm, char*
   if (dd_mm_yy.size() < 8 || hhmm.size() < 4) return false;
   const std::string_view d = dd_mm_yy.substr(0, 2), m = dd_mm_yy.substr(3, 2), y = dd_mm_yy.substr(6, 2);
   const std::string_view hh = hhmm.substr(0, 2), mm = hhmm.substr(2, 2);
-  if (!digits(d) || !digits(m) || !digits(y) || !digits(hh) || !digits(mm)) return false;
-  int day = number(d), month = number(m), year = four_digit_year(number(y));
-  const int hour = number(hh), minute = number(mm);
-  if (month < 1 || month > 12 || day < 1 || day > days_in(year, month)) return false;
+  if (!all_digits(d) || !all_digits(m) || !all_digits(y) || !all_digits(hh) || !all_digits(mm)) return false;
+  int day = digit_value(d), month = digit_value(m), year = four_digit_year(digit_value(y));
+  const int hour = digit_value(hh), minute = digit_value(mm);
+  if (month < 1 || month > 12 || day < 1 || day > days_in_month(year, month)) return false;
   if (minute > 59 || hour > 24 || (hour == 24 && minute > 0)) return false;
   int h = hour;
   if (hour == 24) {  // 2400 is midnight at the end of the day: 0000 of the next
     h = 0;
-    if (++day > days_in(year, month)) {
+    if (++day > days_in_month(year, month)) {
       day = 1;
       if (++month > 12) {
         month = 1;

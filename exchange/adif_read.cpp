@@ -8,6 +8,7 @@
 #include "common/fixed_text.h"
 #include "common/locator.h"
 #include "exchange/adif.h"
+#include "exchange/digits.h"
 
 namespace exchange {
 namespace {
@@ -60,25 +61,6 @@ bool has_high_bytes(std::string_view s) {
   for (char c : s)
     if (static_cast<unsigned char>(c) >= 0x80) return true;
   return false;
-}
-
-bool all_digits(std::string_view s) {
-  if (s.empty()) return false;
-  for (char c : s)
-    if (c < '0' || c > '9') return false;
-  return true;
-}
-
-int number(std::string_view s) {
-  int v = 0;
-  for (char c : s) v = v * 10 + (c - '0');
-  return v;
-}
-
-bool leap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
-int days_in(int y, int m) {
-  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return m == 2 && leap(y) ? 29 : kDays[m - 1];
 }
 
 char digit(int v) { return static_cast<char>('0' + v); }
@@ -231,7 +213,7 @@ AdiFile parse_adi(std::string_view b) {
       return fail("byte " + std::to_string(lt) + ": a tag without \">\"");
     if (gt == std::string_view::npos || length_text.empty() || length_text.size() > 9)
       return fail("byte " + std::to_string(lt) + ": the length of " + in_quotes(name) + " is not a number");
-    const size_t length = static_cast<size_t>(number(length_text));
+    const size_t length = static_cast<size_t>(digit_value(length_text));
     const size_t start = gt + 1;
     if (length > b.size() - start)
       return fail("record " + std::to_string(file.records.size() + 1) + ": field " + in_quotes(name) +
@@ -409,15 +391,16 @@ QsoConversion qso_from_adif(const AdifRecord& r, const PrefixTable& prefixes) {
   const std::string_view date = code_view(field(kQsoDate), date_text);
   if (date.empty()) return refuse("no date");
   if (date.size() != 8 || !all_digits(date)) return refuse("date " + in_quotes(date) + " that does not exist");
-  int year = number(date.substr(0, 4)), month = number(date.substr(4, 2)), day = number(date.substr(6, 2));
-  if (month < 1 || month > 12 || day < 1 || day > days_in(year, month))
+  int year = digit_value(date.substr(0, 4)), month = digit_value(date.substr(4, 2)),
+      day = digit_value(date.substr(6, 2));
+  if (month < 1 || month > 12 || day < 1 || day > days_in_month(year, month))
     return refuse("date " + in_quotes(date) + " that does not exist");
   const std::string_view time = code_view(field(kTimeOn), time_text);
   if (time.empty()) return refuse("no time");
   if ((time.size() != 4 && time.size() != 6) || !all_digits(time))
     return refuse("time " + in_quotes(time) + " that does not exist");
-  int hour = number(time.substr(0, 2));
-  const int minute = number(time.substr(2, 2)), second = time.size() == 6 ? number(time.substr(4, 2)) : 0;
+  int hour = digit_value(time.substr(0, 2));
+  const int minute = digit_value(time.substr(2, 2)), second = time.size() == 6 ? digit_value(time.substr(4, 2)) : 0;
   if (hour > 23 || minute > 59 || second > 59) return refuse("time " + in_quotes(time) + " that does not exist");
   if (hour == 0 && minute == 0) {
     hour = 24;
@@ -426,7 +409,7 @@ QsoConversion qso_from_adif(const AdifRecord& r, const PrefixTable& prefixes) {
         month = 12;
         --year;
       }
-      day = days_in(year, month);
+      day = days_in_month(year, month);
     }
   }
   if (year < 1950 || year > 2049) return refuse("year " + std::to_string(year) + " outside 1950-2049 of the log's dates");

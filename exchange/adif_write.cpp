@@ -13,6 +13,7 @@
 #include "common/version.h"
 #include "exchange/adif.h"
 #include "exchange/ascii_text.h"
+#include "exchange/digits.h"
 
 namespace exchange {
 namespace {
@@ -121,13 +122,6 @@ std::string_view gridsquare_into(std::string_view stored, char* room) {
 std::string gridsquare(std::string_view stored) {
   char room[6];
   return std::string(gridsquare_into(stored, room));
-}
-
-bool all_digits(std::string_view s) {
-  if (s.empty()) return false;
-  for (char c : s)
-    if (c < '0' || c > '9') return false;
-  return true;
 }
 
 // A contest report: the RS(T) of the mode (base characters) followed by a
