@@ -3,7 +3,6 @@
 // exchange of a VHF contest, the refusals, and the rivlog subcommand.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
