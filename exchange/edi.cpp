@@ -3,15 +3,10 @@
 #include <array>
 
 #include "exchange/ascii_text.h"
+#include "exchange/digits.h"
 
 namespace exchange {
 namespace {
-
-bool all_digits(std::string_view s) {
-  for (char c : s)
-    if (c < '0' || c > '9') return false;
-  return true;
-}
 
 std::string trimmed(std::string_view s) {
   size_t b = 0, e = s.size();
