@@ -64,6 +64,24 @@ printf '*** CONNECTED to IK0XYZ\r\7ciao\r*** DISCONNECTED\r' | seed packet_recei
 head -c 300 /dev/zero | tr '\0' 'A' | seed packet_receive long_line
 printf 'a\1b\10c\15\33[2Jd\r' | seed packet_receive controls
 
+# ADIF files: with a header, as digital-mode software writes them, ADX.
+printf 'export\n<ADIF_VER:5>3.1.4 <EOH>\n<CALL:6>DL1ABC <QSO_DATE:8>20260103 <TIME_ON:4>0912 <BAND:3>20m <MODE:3>SSB <RST_SENT:2>59 <RST_RCVD:2>57 <GRIDSQUARE:6>JO62QM <EOR>\n' |
+  seed adif header
+printf '<call:5>K1ABC <gridsquare:8>FN42aa11 <mode:3>FT8 <rst_sent:3>-12 <rst_rcvd:3>+05 <qso_date:8>20250101 <time_on:6>000012 <freq:8>14.07400 <eor>\r\n' |
+  seed adif digital
+printf '<?xml version="1.0"?><ADX><HEADER></HEADER><RECORDS><RECORD><CALL>I1ABC</CALL><QSO_DATE>20240101</QSO_DATE><TIME_ON>1200</TIME_ON><BAND>40m</BAND><MODE>CW</MODE></RECORD></RECORDS></ADX>' |
+  seed adif adx
+
+# dxcc.dat.
+printf '1 246 Sov Mil Order of Malta\n2 260 Monaco\r\n3 0\nx 1 bad\n' | seed dxcc hand
+if [ -f "$station/dxcc.dat" ]; then head_bytes dxcc.dat 2000 | seed dxcc built; fi
+
+# MASTER.SCP.
+printf '# comment\nVER20230502\nDL1ABC\r\nk1abc\nEA8/DL2DXA/P\n9A/S57GM\n\n' | seed scp hand
+
+# Network node: telnet negotiation and spot lines.
+printf '\377\373\001\377\375\030login: \r\nDX de K1TTT:   10368887.0  F5XYZ        ms      1201Z JN\r\n' | seed telnet node
+
 # Records and character set.
 head_bytes DEMO.log 64 | seed codec record
 printf 'citt\205 \352 \033[31m\0\377' | seed codec cp437
