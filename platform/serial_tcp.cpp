@@ -97,9 +97,8 @@ class TcpLine : public SerialLine {
   }
 
   void hang_up() override {
-    close_socket();
     lookup_.reset();
-    down(LinkEnd::kClosed);
+    down(LinkEnd::kClosed);  // closes the socket
   }
 
  private:
