@@ -4,34 +4,6 @@
 
 namespace {
 
-struct BandLimits {
-  int64_t low_hz, high_hz;
-  std::string_view code;
-};
-// The ADIF bands that have a band code in the log.
-constexpr std::array<BandLimits, 20> kBands = {{
-    {1'800'000, 2'000'000, "1.6"},
-    {3'500'000, 4'000'000, "3.5"},
-    {7'000'000, 7'300'000, "7"},
-    {10'100'000, 10'150'000, "10"},
-    {14'000'000, 14'350'000, "14"},
-    {18'068'000, 18'168'000, "18"},
-    {21'000'000, 21'450'000, "21"},
-    {24'890'000, 24'990'000, "24"},
-    {28'000'000, 29'700'000, "28"},
-    {50'000'000, 54'000'000, "50"},
-    {70'000'000, 71'000'000, "70"},
-    {144'000'000, 148'000'000, "144"},
-    {222'000'000, 225'000'000, "220"},
-    {420'000'000, 450'000'000, "432"},
-    {1'240'000'000, 1'300'000'000, "1K3"},
-    {2'300'000'000, 2'450'000'000, "2K3"},
-    {5'650'000'000, 5'925'000'000, "5K7"},
-    {10'000'000'000, 10'500'000'000, "10K"},
-    {24'000'000'000, 24'250'000'000, "24K"},
-    {47'000'000'000, 47'200'000'000, "47K"},
-}};
-
 struct ModeName {
   std::string_view hamlib, code;
 };
@@ -51,10 +23,18 @@ constexpr std::array<ModeName, 11> kModes = {{
 
 }  // namespace
 
+const AdifBand* adif_band_for_hz(int64_t hz) {
+  for (const AdifBand& b : kAdifBands)
+    if (hz >= b.low_hz && hz <= b.high_hz) return &b;
+  return nullptr;
+}
+
 std::string band_code_for_hz(int64_t hz) {
-  for (const auto& b : kBands)
-    if (hz >= b.low_hz && hz <= b.high_hz) return std::string(b.code);
-  return {};
+  const AdifBand* b = adif_band_for_hz(hz);
+  if (!b) return {};
+  std::string_view code = b->code;
+  while (!code.empty() && code.back() == ' ') code.remove_suffix(1);
+  return std::string(code);
 }
 
 std::string mode_code_for_radio(std::string_view hamlib_mode) {

@@ -1,8 +1,10 @@
 // Bands, modes and dates between this log's codes and ADIF's enumerations.
 #include <array>
+#include <cmath>
 #include <cstdint>
 
 #include "common/fixed_text.h"
+#include "common/radio_codes.h"
 #include "exchange/adif.h"
 #include "exchange/digits.h"
 
@@ -59,26 +61,8 @@ std::string_view upper_view(std::string_view s, char (&room)[16], std::string& l
   return {room, s.size()};
 }
 
-struct BandRow {
-  std::string_view code;  // as stored, blank-padded; empty: no code here
-  std::string_view adif;  // lower case, as written
-  double low, high;       // MHz, edges inclusive
-};
-
-// The ADIF band enumeration with the code of this log for each band that has one.
-constexpr std::array<BandRow, 33> kBands = {{
-    {"", "2190m", 0.1357, 0.1378},  {"", "630m", 0.472, 0.479},     {"", "560m", 0.501, 0.504},
-    {"1.6", "160m", 1.8, 2.0},      {"3.5", "80m", 3.5, 4.0},       {"", "60m", 5.06, 5.45},
-    {"7  ", "40m", 7.0, 7.3},       {"10 ", "30m", 10.1, 10.15},    {"14 ", "20m", 14.0, 14.35},
-    {"18 ", "17m", 18.068, 18.168}, {"21 ", "15m", 21.0, 21.45},    {"24 ", "12m", 24.89, 24.99},
-    {"28 ", "10m", 28.0, 29.7},     {"", "8m", 40, 45},             {"50 ", "6m", 50, 54},
-    {"", "5m", 54.000001, 69.9},    {"70 ", "4m", 70, 71},          {"144", "2m", 144, 148},
-    {"220", "1.25m", 222, 225},     {"432", "70cm", 420, 450},      {"", "33cm", 902, 928},
-    {"1K3", "23cm", 1240, 1300},    {"2K3", "13cm", 2300, 2450},    {"", "9cm", 3300, 3500},
-    {"5K7", "6cm", 5650, 5925},     {"10K", "3cm", 10000, 10500},   {"24K", "1.25cm", 24000, 24250},
-    {"47K", "6mm", 47000, 47200},   {"", "4mm", 75500, 81000},      {"", "2.5mm", 119980, 123000},
-    {"", "2mm", 134000, 149000},    {"", "1mm", 241000, 250000},    {"", "submm", 300000, 7500000},
-}};
+// The ADIF band enumeration, shared with the radio.
+constexpr const auto& kBands = kAdifBands;
 
 struct ModeRow {
   std::string_view code, mode, submode;
@@ -122,20 +106,19 @@ std::string adif_band(std::string_view band_code) { return std::string(adif_band
 std::string band_code_of_adif(std::string_view adif_band) {
   std::string_view b = rtrim_view(adif_band);
   while (!b.empty() && b.front() == ' ') b.remove_prefix(1);
-  for (const BandRow& row : kBands)
+  for (const AdifBand& row : kBands)
     if (equal_nocase(row.adif, b)) return std::string(row.code);
   return {};
 }
 
 std::string band_code_of_freq(double mhz, std::string* adif_band) {
   if (adif_band) adif_band->clear();
-  for (const BandRow& row : kBands) {
-    if (mhz >= row.low && mhz <= row.high) {
-      if (adif_band) *adif_band = std::string(row.adif);
-      return std::string(row.code);
-    }
-  }
-  return {};
+  // To the nearest Hz, the unit of the band limits; past the last band (or NaN) is no band.
+  if (!(mhz >= 0 && mhz <= 1e7)) return {};
+  const AdifBand* row = adif_band_for_hz(std::llround(mhz * 1e6));
+  if (!row) return {};
+  if (adif_band) *adif_band = std::string(row->adif);
+  return std::string(row->code);
 }
 
 AdifModeName adif_mode_name(std::string_view mode_code) {

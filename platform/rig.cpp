@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-
 #include <cmath>
 #include <mutex>
 
@@ -119,7 +118,6 @@ class HamlibRadio : public Radio {
     if (open_) rig_set_cache_timeout_ms(rig_, HAMLIB_CACHE_ALL, 0);  // always the radio's own values
     return open_;
   }
-
 
   RIG* rig_;
   std::string probe_;

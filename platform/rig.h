@@ -71,30 +71,3 @@ class QuietRadio : public Radio {
   bool changed_ = false;
   int64_t silent_since_ms_ = 0;
 };
-
-// A radio under the test's control.
-class FakeRadio : public Radio {
- public:
-  std::optional<int64_t> frequency_hz() override {
-    ++calls;
-    return answers ? std::optional<int64_t>(hz) : std::nullopt;
-  }
-  std::optional<std::string> mode() override {
-    ++calls;
-    return answers ? std::optional<std::string>(mode_name) : std::nullopt;
-  }
-  bool set_frequency_hz(int64_t f) override {
-    ++calls;
-    if (answers) hz = f;
-    return answers;
-  }
-  bool set_mode(std::string_view m) override {
-    ++calls;
-    if (answers) mode_name = std::string(m);
-    return answers;
-  }
-  int64_t hz = 14025000;
-  std::string mode_name = "CW";
-  bool answers = true;
-  int calls = 0;
-};

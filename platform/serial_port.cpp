@@ -25,35 +25,9 @@ class TermiosLine : public SerialLine {
   TermiosLine& operator=(const TermiosLine&) = delete;
 
   SerialStatus write(std::string_view bytes) override {
-    size_t done = 0;
-    auto deadline = Clock::now() + std::chrono::milliseconds(wait_ms_);
-    while (done < bytes.size()) {
-      const int left_ms =
-          static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count());
-      if (!clear_to_send()) {
-        if (left_ms <= 0) return SerialStatus::kTimeout;
-        ::poll(nullptr, 0, std::min(left_ms, kCtsPollMs));
-        continue;
-      }
-      ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
-      if (n > 0) {
-        done += static_cast<size_t>(n);
-        deadline = Clock::now() + std::chrono::milliseconds(wait_ms_);
-        continue;
-      }
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-        // The driver's buffer is full: wait for room, as long as the limit allows.
-        if (left_ms <= 0) return SerialStatus::kTimeout;
-        pollfd p{fd_, POLLOUT, 0};
-        int r = ::poll(&p, 1, left_ms);
-        if (r < 0 && errno != EINTR) return SerialStatus::kFault;
-        if (r > 0 && (p.revents & (POLLERR | POLLHUP | POLLNVAL))) return SerialStatus::kFault;
-        continue;
-      }
-      return SerialStatus::kFault;
-    }
-    return SerialStatus::kOk;
+    return write_all_within(
+        fd_, bytes, wait_ms_, [this](std::string_view rest) { return ::write(fd_, rest.data(), rest.size()); },
+        [this] { return clear_to_send(); });
   }
 
   int waiting() override {
@@ -103,6 +77,40 @@ speed_t speed_constant(int baud) {
 }
 
 }  // namespace
+
+SerialStatus write_all_within(int fd, std::string_view bytes, int write_wait_ms,
+                              const std::function<ssize_t(std::string_view)>& put,
+                              const std::function<bool()>& clear_to_send) {
+  size_t done = 0;
+  auto deadline = Clock::now() + std::chrono::milliseconds(write_wait_ms);
+  while (done < bytes.size()) {
+    const int left_ms =
+        static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count());
+    if (clear_to_send && !clear_to_send()) {
+      if (left_ms <= 0) return SerialStatus::kTimeout;
+      ::poll(nullptr, 0, std::min(left_ms, kCtsPollMs));
+      continue;
+    }
+    const ssize_t n = put(bytes.substr(done));
+    if (n > 0) {
+      done += static_cast<size_t>(n);
+      deadline = Clock::now() + std::chrono::milliseconds(write_wait_ms);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      // The buffer is full: wait for room, as long as the limit allows.
+      if (left_ms <= 0) return SerialStatus::kTimeout;
+      pollfd p{fd, POLLOUT, 0};
+      const int r = ::poll(&p, 1, left_ms);
+      if (r < 0 && errno != EINTR) return SerialStatus::kFault;
+      if (r > 0 && (p.revents & (POLLERR | POLLHUP | POLLNVAL))) return SerialStatus::kFault;
+      continue;
+    }
+    return SerialStatus::kFault;
+  }
+  return SerialStatus::kOk;
+}
 
 int serial_speed(std::string_view text) {
   static constexpr struct {

@@ -4,6 +4,9 @@
 // device time-out; reads never block. The terminal works on SerialLine, so
 // tests can hand it a pseudo-terminal or a line that fails on demand.
 #pragma once
+#include <sys/types.h>
+
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -48,6 +51,16 @@ class SerialLine {
 
 // The clear-to-send limit of every write.
 constexpr int kSerialWriteWaitMs = 7000;
+
+// Writes all of bytes to the non-blocking descriptor fd through put (one
+// ::write or ::send of what is left, returning what that returns). While fd
+// is full, or clear_to_send (when given) says the far end holds the line,
+// it waits, at most write_wait_ms since the last bytes went: kTimeout when
+// that passes, kFault when fd fails. The one write loop of the device line
+// and the network line.
+SerialStatus write_all_within(int fd, std::string_view bytes, int write_wait_ms,
+                              const std::function<ssize_t(std::string_view)>& put,
+                              const std::function<bool()>& clear_to_send = {});
 
 // Baud rate of a configured speed text ("1200", "1800", "2400", "4800",
 // "9600", "19200"); 0 for anything else.

@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
-#include <chrono>
 #include <cstring>
 #include <mutex>
 #include <thread>
@@ -21,8 +20,6 @@ namespace {
 constexpr uint8_t kIac = 255, kDont = 254, kDo = 253, kWont = 252, kWill = 251, kSb = 250, kSe = 240;
 constexpr size_t kLineBuffer = 4096;  // received bytes waiting in the line, as at a serial port
 constexpr size_t kPromptLine = 80;
-
-using Clock = std::chrono::steady_clock;
 
 std::vector<sockaddr_storage> addresses_of(const addrinfo* list) {
   std::vector<sockaddr_storage> out;
@@ -100,9 +97,8 @@ class TcpLine : public SerialLine {
   }
 
   void hang_up() override {
-    close_socket();
     lookup_.reset();
-    down(LinkEnd::kClosed);
+    down(LinkEnd::kClosed);  // closes the socket
   }
 
  private:
@@ -245,27 +241,11 @@ class TcpLine : public SerialLine {
   }
 
   SerialStatus send_all(const std::string& out) {
-    size_t done = 0;
-    auto deadline = Clock::now() + std::chrono::milliseconds(wait_ms_);
-    while (done < out.size()) {
-      const ssize_t n = ::send(fd_, out.data() + done, out.size() - done, MSG_DONTWAIT | MSG_NOSIGNAL);
-      if (n > 0) {
-        done += static_cast<size_t>(n);
-        deadline = Clock::now() + std::chrono::milliseconds(wait_ms_);
-        continue;
-      }
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        if (left <= 0) return SerialStatus::kTimeout;
-        pollfd p{fd_, POLLOUT, 0};
-        ::poll(&p, 1, static_cast<int>(left));
-        continue;
-      }
-      down(LinkEnd::kLost);
-      return SerialStatus::kFault;
-    }
-    return SerialStatus::kOk;
+    const SerialStatus st = write_all_within(fd_, out, wait_ms_, [this](std::string_view rest) {
+      return ::send(fd_, rest.data(), rest.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+    });
+    if (st == SerialStatus::kFault) down(LinkEnd::kLost);
+    return st;
   }
 
   NodeAddress node_;

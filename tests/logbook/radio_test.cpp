@@ -24,6 +24,45 @@
 
 namespace {
 
+// A radio under the test's control.
+class FakeRadio : public Radio {
+ public:
+  std::optional<int64_t> frequency_hz() override {
+    ++calls;
+    return answers ? std::optional<int64_t>(hz) : std::nullopt;
+  }
+  std::optional<std::string> mode() override {
+    ++calls;
+    return answers ? std::optional<std::string>(mode_name) : std::nullopt;
+  }
+  bool set_frequency_hz(int64_t f) override {
+    ++calls;
+    if (answers) hz = f;
+    return answers;
+  }
+  bool set_mode(std::string_view m) override {
+    ++calls;
+    if (answers) mode_name = std::string(m);
+    return answers;
+  }
+  int64_t hz = 14025000;
+  std::string mode_name = "CW";
+  bool answers = true;
+  int calls = 0;
+};
+
+// A station with a FakeRadio behind QuietRadio's pause.
+struct FakeRadioStation {
+  FakeRadioStation() {
+    s.use_tiny_tables();
+    s.st.io.radio = &quiet;
+  }
+  TestStation s;
+  std::unique_ptr<FakeRadio> owned = std::make_unique<FakeRadio>();
+  FakeRadio& radio = *owned;
+  QuietRadio quiet{std::move(owned), s.clock};
+};
+
 TEST(RadioCodes, FrequenciesAndModesGiveTheLogCodes) {
   const struct {
     int64_t hz;
@@ -77,12 +116,9 @@ struct EntryRun {
 };
 
 TEST(RadioEntry, BandAndModeStartFromTheRadioAndCanBeTypedOver) {
-  TestStation s;
-  s.use_tiny_tables();
-  auto fake = std::make_unique<FakeRadio>();
-  FakeRadio& radio = *fake;
-  QuietRadio quiet(std::move(fake), s.clock);
-  s.st.io.radio = &quiet;
+  FakeRadioStation f;
+  TestStation& s = f.s;
+  FakeRadio& radio = f.radio;
   radio.hz = 7'074'000;
   radio.mode_name = "PKTUSB";
   std::string band, mode;
@@ -114,14 +150,11 @@ TEST(RadioEntry, BandAndModeStartFromTheRadioAndCanBeTypedOver) {
 }
 
 TEST(RadioEntry, ContestWritingTakesTheRadioForItsFirstQso) {
-  TestStation s;
-  s.use_tiny_tables();
+  FakeRadioStation f;
+  TestStation& s = f.s;
   s.write_log({make_qso("22.12.26", "0900", "144", "SSB", "I1AAA")});
-  auto fake = std::make_unique<FakeRadio>();
-  fake->hz = 432'200'000;
-  fake->mode_name = "CW";
-  QuietRadio quiet(std::move(fake), s.clock);
-  s.st.io.radio = &quiet;
+  f.radio.hz = 432'200'000;
+  f.radio.mode_name = "CW";
   s.console.type("2");
   s.fields({"221226", "1100", "", "", "I1DDD", "", ""});
   s.console.press(key::kEsc);
@@ -133,13 +166,10 @@ TEST(RadioEntry, ContestWritingTakesTheRadioForItsFirstQso) {
 }
 
 TEST(RadioEntry, ASilentRadioIsReportedOnceAndLeftAlone) {
-  TestStation s;
-  s.use_tiny_tables();
+  FakeRadioStation f;
+  TestStation& s = f.s;
+  FakeRadio& radio = f.radio;
   s.write_log({make_qso("21.12.26", "0900", "21", "SSB", "I1AAA")});
-  auto fake = std::make_unique<FakeRadio>();
-  FakeRadio& radio = *fake;
-  QuietRadio quiet(std::move(fake), s.clock);
-  s.st.io.radio = &quiet;
   radio.answers = false;
   s.console.type("1");
   s.fields({"221226", "1030"});
