@@ -145,12 +145,6 @@ struct NodeBench {
   std::shared_ptr<PacketSession> session;
 };
 
-std::string repeat(std::string_view glyph, int n) {
-  std::string s;
-  for (int i = 0; i < n; ++i) s += glyph;
-  return s;
-}
-
 const std::string kIacDoEcho = "\xff\xfd\x01", kIacWillSga = "\xff\xfb\x03", kIacWillEcho = "\xff\xfb\x01";
 const std::string kSubNaws = "\xff\xfa\x1f\x00\x50\x00\x18\xff\xf0"s;
 

@@ -33,12 +33,6 @@ constexpr uint8_t kMenuText = 0x70;   // black on grey
 constexpr uint8_t kToggle = 0x7A;     // light green on grey
 constexpr uint8_t kFrame = 0x1E;      // yellow on blue
 
-std::string repeat(std::string_view glyph, int n) {
-  std::string s;
-  for (int i = 0; i < n; ++i) s += glyph;
-  return s;
-}
-
 // The TNC: the master end of a pseudo-terminal whose slave is the terminal's
 // COM1. The test keeps a slave descriptor of its own to see what has reached
 // the line.

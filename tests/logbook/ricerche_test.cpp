@@ -172,12 +172,6 @@ class SnapshotConsole : public HeadlessConsole {
   TextScreen shot;
 };
 
-std::string repeat(const std::string& glyph, int n) {
-  std::string s;
-  for (int i = 0; i < n; ++i) s += glyph;
-  return s;
-}
-
 TEST_F(RicercheTest, ScanWindowShowsTitleAndProgress) {
   SnapshotConsole console(&ts.clock);
   st.io.console = &console;

@@ -131,6 +131,12 @@ QsoRecord make_qso(const std::string& date, const std::string& time, const std::
   return q;
 }
 
+std::string repeat(std::string_view glyph, int n) {
+  std::string s;
+  for (int i = 0; i < n; ++i) s += glyph;
+  return s;
+}
+
 PrefixEntry prefix_entry(const std::string& prefix, int country, int old_country, int32_t old_until) {
   PrefixEntry e;
   fixed::set(e.prefix, prefix);

@@ -104,6 +104,9 @@ struct TestStation {
   std::string dx_cell(int country, int slot, const std::string& name = "PROVA") const;
 };
 
+// A glyph (UTF-8, as the screen text reads) n times: a frame line.
+std::string repeat(std::string_view glyph, int n);
+
 PrefixEntry prefix_entry(const std::string& prefix, int country, int old_country = 0, int32_t old_until = 0);
 CountryEntry country_entry(const std::string& prefix, int number, const std::string& name,
                            const std::string& continent = "EU", char status = 'V');
