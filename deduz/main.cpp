@@ -16,13 +16,6 @@
 #include "deduz/sdl_window.h"
 
 namespace {
-std::filesystem::path self_dir(const char* argv0) {
-  std::error_code ec;
-  auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (!ec) return exe.parent_path();
-  return std::filesystem::absolute(argv0).parent_path();
-}
-
 // Closes the window before the logbook takes the process over.
 class CloseThenExec : public Launcher {
  public:
@@ -61,8 +54,8 @@ static int run_main(int argc, char** argv) {
   if (terminal) std::cout << "\x1b[2J\x1b[H" << std::flush;
   DeduzState st;
   st.dir = std::filesystem::current_path();
-  const std::string copied =
-      defaults_copy_line(copy_station_defaults(default_data_dir(self_dir(argv[0])), st.dir));
+  const std::filesystem::path self = program_dir(argv[0]);
+  const std::string copied = defaults_copy_line(copy_station_defaults(default_data_dir(self), st.dir));
   if (!copied.empty()) std::cout << "DEROV: " << copied << "\n" << std::flush;
   load_deduz_config(st);
   std::string why;
@@ -77,7 +70,7 @@ static int run_main(int argc, char** argv) {
     return 1;
   }
   MapScreen screen(font.get(), device.get());
-  CloseThenExec launcher(device, self_dir(argv[0]));
+  CloseThenExec launcher(device, self);
   st.screen = &screen;
   st.launcher = &launcher;
   std::string failure;

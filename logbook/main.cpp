@@ -15,13 +15,6 @@
 #include "platform/terminal_console.h"
 
 namespace {
-std::filesystem::path self_dir(const char* argv0) {
-  std::error_code ec;
-  auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (!ec) return exe.parent_path();
-  return std::filesystem::absolute(argv0).parent_path();
-}
-
 std::unique_ptr<Printer> make_printer(const Settings& s, const std::filesystem::path& dir) {
   if (s.printer.rfind("cups:", 0) == 0) return std::make_unique<CupsPrinter>(s.printer.substr(5));
   if (!s.printer.empty()) return std::make_unique<SpoolPrinter>(s.printer);
@@ -51,11 +44,12 @@ static int run_main(int argc, char** argv) {
   }
   AppState st;
   st.dir = std::filesystem::current_path();
-  st.defaults_dir = default_data_dir(self_dir(argv[0]));
+  const std::filesystem::path self = program_dir(argv[0]);
+  st.defaults_dir = default_data_dir(self);
   st.io.settings = Settings::from_environment();
   SystemClock clock;
   SystemShell shell;
-  ExecLauncher launcher(self_dir(argv[0]));
+  ExecLauncher launcher(self);
   auto printer = make_printer(st.io.settings, st.dir);
   st.io.clock = &clock;
   st.io.shell = &shell;
