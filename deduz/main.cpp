@@ -9,7 +9,6 @@
 #include <string>
 
 #include "common/station_defaults.h"
-#include "common/version.h"
 #include "common/cp437.h"
 #include "common/guarded_main.h"
 #include "deduz/deduz.h"
@@ -31,25 +30,15 @@ class CloseThenExec : public Launcher {
 };
 }  // namespace
 
+constexpr const char* kHelp =
+    "deduz - DEROV, the maps of worked squares and fields (640x480 window, Italian)\n"
+    "Uso: deduz [--help | --version]\n\n"
+    "deduz: DEROV, le mappe dei quadrati e dei campi collegati. Si avvia nel\n"
+    "direttorio della stazione (rivanto.ini e i files .log); all'uscita avvia rivanto.\n"
+    "Vedi anche: man deduz.\n";
+
 static int run_main(int argc, char** argv) {
-  // Answered before the terminal or a window is touched.
-  if (argc > 1 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
-    std::printf(
-        "deduz - DEROV, the maps of worked squares and fields (640x480 window, Italian)\n"
-        "Uso: deduz [--help | --version]\n\n"
-        "deduz: DEROV, le mappe dei quadrati e dei campi collegati. Si avvia nel\n"
-        "direttorio della stazione (rivanto.ini e i files .log); all'uscita avvia rivanto.\n"
-        "Vedi anche: man deduz.\n");
-    return 0;
-  }
-  if (argc > 1 && std::string(argv[1]) == "--version") {
-    std::printf("deduz (%s) %s\n", suite::kName, suite::kVersion);
-    return 0;
-  }
-  if (argc > 1) {
-    std::fprintf(stderr, "deduz: argomento sconosciuto %s (deduz --help)\n", cp437::terminal_text(argv[1]).c_str());
-    return 2;
-  }
+  if (auto answered = suite::answer_bare_arguments("deduz", kHelp, argc, argv)) return *answered;
   const bool terminal = isatty(STDOUT_FILENO);
   if (terminal) std::cout << "\x1b[2J\x1b[H" << std::flush;
   DeduzState st;

@@ -6,8 +6,6 @@
 #include <filesystem>
 
 #include "common/station_defaults.h"
-#include "common/version.h"
-#include "common/cp437.h"
 #include "common/guarded_main.h"
 #include "logbook/core/app_state.h"
 #include "logbook/core/rivanto.h"
@@ -22,26 +20,16 @@ std::unique_ptr<Printer> make_printer(const Settings& s, const std::filesystem::
 }
 }  // namespace
 
+constexpr const char* kHelp =
+    "rivanto - the station logbook (80x25 text screen, Italian)\n"
+    "Uso: rivanto [--help | --version]\n\n"
+    "rivanto: il log di stazione. Si avvia nel direttorio della stazione\n"
+    "(rivanto.ini, i files .log e .dat) in un terminale di almeno 80x25.\n"
+    "Alla prima partenza copia nel direttorio le tabelle e l'help predefiniti.\n"
+    "Vedi anche: man rivanto.\n";
+
 static int run_main(int argc, char** argv) {
-  // Answered before the terminal is touched.
-  if (argc > 1 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
-    std::printf(
-        "rivanto - the station logbook (80x25 text screen, Italian)\n"
-        "Uso: rivanto [--help | --version]\n\n"
-        "rivanto: il log di stazione. Si avvia nel direttorio della stazione\n"
-        "(rivanto.ini, i files .log e .dat) in un terminale di almeno 80x25.\n"
-        "Alla prima partenza copia nel direttorio le tabelle e l'help predefiniti.\n"
-        "Vedi anche: man rivanto.\n");
-    return 0;
-  }
-  if (argc > 1 && std::string(argv[1]) == "--version") {
-    std::printf("rivanto (%s) %s\n", suite::kName, suite::kVersion);
-    return 0;
-  }
-  if (argc > 1) {
-    std::fprintf(stderr, "rivanto: argomento sconosciuto %s (rivanto --help)\n", cp437::terminal_text(argv[1]).c_str());
-    return 2;
-  }
+  if (auto answered = suite::answer_bare_arguments("rivanto", kHelp, argc, argv)) return *answered;
   AppState st;
   st.dir = std::filesystem::current_path();
   const std::filesystem::path self = program_dir(argv[0]);
