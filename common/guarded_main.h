@@ -1,5 +1,6 @@
 // The outermost frame of every program of the suite.
 #pragma once
+#include <optional>
 
 namespace suite {
 
@@ -9,5 +10,12 @@ namespace suite {
 // error with exit status 1; an uncaught one would abort with the terminal
 // left raw.
 int guarded_main(const char* program, int (*run)(int, char**), int argc, char** argv);
+
+// The command line of a program that takes no arguments (rivanto, deduz,
+// rivamig), answered before the terminal is touched: --help or -h prints
+// help, --version the line "PROGRAM (RIVANTO) VERSION", both with status 0;
+// any other word is refused with one line on standard error and status 2.
+// nullopt when there is no argument: the program runs.
+std::optional<int> answer_bare_arguments(const char* program, const char* help, int argc, char** argv);
 
 }  // namespace suite

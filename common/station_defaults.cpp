@@ -14,15 +14,9 @@ namespace {
 constexpr std::array<const char*, 3> kRegionFiles = {"province.dat", "contee.dat", "stati.dat"};
 constexpr const char* kHelpFile = "rivanto.hlp";
 
-std::string lower(std::string_view s) {
-  std::string r(s);
-  for (char& c : r)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return r;
-}
-
 bool is_region_file(const std::string& name) {
-  return std::any_of(kRegionFiles.begin(), kRegionFiles.end(), [&](const char* n) { return lower(name) == n; });
+  const std::string folded = folded_name(name);
+  return std::any_of(kRegionFiles.begin(), kRegionFiles.end(), [&](const char* n) { return folded == n; });
 }
 
 bool present(const fs::path& dir, std::string_view name) {
@@ -36,7 +30,7 @@ std::vector<std::string> default_files(const fs::path& dir) {
   std::error_code ec;
   for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
     std::string name = it->path().filename().string();
-    if (name.empty() || name[0] == '.' || lower(name).rfind("readme", 0) == 0) continue;
+    if (name.empty() || name[0] == '.' || folded_name(name).rfind("readme", 0) == 0) continue;
     if (!it->is_regular_file(ec)) continue;
     names.push_back(std::move(name));
   }
@@ -75,11 +69,11 @@ DefaultsCopy copy_station_defaults(const fs::path& defaults_dir, const fs::path&
   const std::vector<std::string> names = default_files(defaults_dir);
   std::vector<std::string> country_group, singles;
   for (const auto& n : names)
-    (is_region_file(n) || lower(n) == kHelpFile ? singles : country_group).push_back(n);
+    (is_region_file(n) || folded_name(n) == kHelpFile ? singles : country_group).push_back(n);
 
   auto offers = [&](const char* name) {
     return std::any_of(country_group.begin(), country_group.end(),
-                       [&](const std::string& n) { return lower(n) == name; });
+                       [&](const std::string& n) { return folded_name(n) == name; });
   };
   const bool has_pair = offers(kPrefixFileName) && offers(kCountryFileName);
   if (has_pair && !present(station_dir, kPrefixFileName) && !present(station_dir, kCountryFileName)) {

@@ -27,13 +27,6 @@ FileSystem& posix_file_system() {
 
 FileSystem* g_file_system = nullptr;
 
-std::string lower(std::string_view s) {
-  std::string r(s);
-  for (char& c : r)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return r;
-}
-
 std::string describe(const char* what, const fs::path& path, int err) {
   return std::string(what) + " " + path.string() + ": " + std::strerror(err);
 }
@@ -105,15 +98,22 @@ FileSystem& file_system() { return g_file_system ? *g_file_system : posix_file_s
 ScopedFileSystem::ScopedFileSystem(FileSystem* fs) : previous_(g_file_system) { g_file_system = fs; }
 ScopedFileSystem::~ScopedFileSystem() { g_file_system = previous_; }
 
+std::string folded_name(std::string_view name) {
+  std::string r(name);
+  for (char& c : r)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return r;
+}
+
 fs::path station_file(const fs::path& dir, std::string_view name) {
   fs::path exact = dir / fs::path(std::string(name));
   std::error_code ec;
   if (fs::exists(exact, ec)) return exact;
-  const std::string wanted = lower(name);
+  const std::string wanted = folded_name(name);
   fs::path best;
   for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
     std::string candidate = it->path().filename().string();
-    if (lower(candidate) != wanted) continue;
+    if (folded_name(candidate) != wanted) continue;
     if (best.empty() || candidate < best.filename().string()) best = it->path();
   }
   return best.empty() ? exact : best;

@@ -22,6 +22,10 @@ using IoError = std::optional<std::string>;
 // name order; otherwise dir/name (the name a new file gets).
 std::filesystem::path station_file(const std::filesystem::path& dir, std::string_view name);
 
+// name in small letters (ASCII only), the form in which station_file
+// compares names: two names with one folded_name name one station file.
+std::string folded_name(std::string_view name);
+
 // The rule for log names typed by the user: no DOS device name (CON, LPT1
 // ...) and only capitals, digits and the signs DOS allows ("." and "/"
 // never, so a name cannot leave the station directory). Empty passes: the

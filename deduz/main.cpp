@@ -9,20 +9,12 @@
 #include <string>
 
 #include "common/station_defaults.h"
-#include "common/version.h"
 #include "common/cp437.h"
 #include "common/guarded_main.h"
 #include "deduz/deduz.h"
 #include "deduz/sdl_window.h"
 
 namespace {
-std::filesystem::path self_dir(const char* argv0) {
-  std::error_code ec;
-  auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (!ec) return exe.parent_path();
-  return std::filesystem::absolute(argv0).parent_path();
-}
-
 // Closes the window before the logbook takes the process over.
 class CloseThenExec : public Launcher {
  public:
@@ -38,31 +30,21 @@ class CloseThenExec : public Launcher {
 };
 }  // namespace
 
+constexpr const char* kHelp =
+    "deduz - DEROV, the maps of worked squares and fields (640x480 window, Italian)\n"
+    "Uso: deduz [--help | --version]\n\n"
+    "deduz: DEROV, le mappe dei quadrati e dei campi collegati. Si avvia nel\n"
+    "direttorio della stazione (rivanto.ini e i files .log); all'uscita avvia rivanto.\n"
+    "Vedi anche: man deduz.\n";
+
 static int run_main(int argc, char** argv) {
-  // Answered before the terminal or a window is touched.
-  if (argc > 1 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
-    std::printf(
-        "deduz - DEROV, the maps of worked squares and fields (640x480 window, Italian)\n"
-        "Uso: deduz [--help | --version]\n\n"
-        "deduz: DEROV, le mappe dei quadrati e dei campi collegati. Si avvia nel\n"
-        "direttorio della stazione (rivanto.ini e i files .log); all'uscita avvia rivanto.\n"
-        "Vedi anche: man deduz.\n");
-    return 0;
-  }
-  if (argc > 1 && std::string(argv[1]) == "--version") {
-    std::printf("deduz (%s) %s\n", suite::kName, suite::kVersion);
-    return 0;
-  }
-  if (argc > 1) {
-    std::fprintf(stderr, "deduz: argomento sconosciuto %s (deduz --help)\n", cp437::terminal_text(argv[1]).c_str());
-    return 2;
-  }
+  if (auto answered = suite::answer_bare_arguments("deduz", kHelp, argc, argv)) return *answered;
   const bool terminal = isatty(STDOUT_FILENO);
   if (terminal) std::cout << "\x1b[2J\x1b[H" << std::flush;
   DeduzState st;
   st.dir = std::filesystem::current_path();
-  const std::string copied =
-      defaults_copy_line(copy_station_defaults(default_data_dir(self_dir(argv[0])), st.dir));
+  const std::filesystem::path self = program_dir(argv[0]);
+  const std::string copied = defaults_copy_line(copy_station_defaults(default_data_dir(self), st.dir));
   if (!copied.empty()) std::cout << "DEROV: " << copied << "\n" << std::flush;
   load_deduz_config(st);
   std::string why;
@@ -77,7 +59,7 @@ static int run_main(int argc, char** argv) {
     return 1;
   }
   MapScreen screen(font.get(), device.get());
-  CloseThenExec launcher(device, self_dir(argv[0]));
+  CloseThenExec launcher(device, self);
   st.screen = &screen;
   st.launcher = &launcher;
   std::string failure;

@@ -6,8 +6,6 @@
 #include <filesystem>
 
 #include "common/station_defaults.h"
-#include "common/version.h"
-#include "common/cp437.h"
 #include "common/guarded_main.h"
 #include "logbook/core/app_state.h"
 #include "logbook/core/rivanto.h"
@@ -15,13 +13,6 @@
 #include "platform/terminal_console.h"
 
 namespace {
-std::filesystem::path self_dir(const char* argv0) {
-  std::error_code ec;
-  auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (!ec) return exe.parent_path();
-  return std::filesystem::absolute(argv0).parent_path();
-}
-
 std::unique_ptr<Printer> make_printer(const Settings& s, const std::filesystem::path& dir) {
   if (s.printer.rfind("cups:", 0) == 0) return std::make_unique<CupsPrinter>(s.printer.substr(5));
   if (!s.printer.empty()) return std::make_unique<SpoolPrinter>(s.printer);
@@ -29,33 +20,24 @@ std::unique_ptr<Printer> make_printer(const Settings& s, const std::filesystem::
 }
 }  // namespace
 
+constexpr const char* kHelp =
+    "rivanto - the station logbook (80x25 text screen, Italian)\n"
+    "Uso: rivanto [--help | --version]\n\n"
+    "rivanto: il log di stazione. Si avvia nel direttorio della stazione\n"
+    "(rivanto.ini, i files .log e .dat) in un terminale di almeno 80x25.\n"
+    "Alla prima partenza copia nel direttorio le tabelle e l'help predefiniti.\n"
+    "Vedi anche: man rivanto.\n";
+
 static int run_main(int argc, char** argv) {
-  // Answered before the terminal is touched.
-  if (argc > 1 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
-    std::printf(
-        "rivanto - the station logbook (80x25 text screen, Italian)\n"
-        "Uso: rivanto [--help | --version]\n\n"
-        "rivanto: il log di stazione. Si avvia nel direttorio della stazione\n"
-        "(rivanto.ini, i files .log e .dat) in un terminale di almeno 80x25.\n"
-        "Alla prima partenza copia nel direttorio le tabelle e l'help predefiniti.\n"
-        "Vedi anche: man rivanto.\n");
-    return 0;
-  }
-  if (argc > 1 && std::string(argv[1]) == "--version") {
-    std::printf("rivanto (%s) %s\n", suite::kName, suite::kVersion);
-    return 0;
-  }
-  if (argc > 1) {
-    std::fprintf(stderr, "rivanto: argomento sconosciuto %s (rivanto --help)\n", cp437::terminal_text(argv[1]).c_str());
-    return 2;
-  }
+  if (auto answered = suite::answer_bare_arguments("rivanto", kHelp, argc, argv)) return *answered;
   AppState st;
   st.dir = std::filesystem::current_path();
-  st.defaults_dir = default_data_dir(self_dir(argv[0]));
+  const std::filesystem::path self = program_dir(argv[0]);
+  st.defaults_dir = default_data_dir(self);
   st.io.settings = Settings::from_environment();
   SystemClock clock;
   SystemShell shell;
-  ExecLauncher launcher(self_dir(argv[0]));
+  ExecLauncher launcher(self);
   auto printer = make_printer(st.io.settings, st.dir);
   st.io.clock = &clock;
   st.io.shell = &shell;

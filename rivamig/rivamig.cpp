@@ -86,28 +86,6 @@ void draw_start_screen(AppState& st) {
       kBlue);
 }
 
-}  // namespace
-
-int run_rivamig(AppState& st) { return run_rivamig(st, {}); }
-
-namespace {
-int convert_all(AppState& st, const ConvertHooks& hooks);
-}  // namespace
-
-int run_rivamig(AppState& st, const ConvertHooks& hooks) {
-  try {
-    return convert_all(st, hooks);
-  } catch (const KeyScriptExhausted&) {
-    throw;  // a test's script ran out: the test reports it
-  } catch (const std::exception& e) {
-    // Out of memory or any other run-time error: the files are as the last
-    // finished step left them (every replacement is atomic).
-    beep(st);
-    return end_with(st, {"Errore: " + std::string(e.what()), "Conversione interrotta."}, 1);
-  }
-}
-
-namespace {
 int convert_all(AppState& st, const ConvertHooks& hooks) {
   // Temporary files left by a killed earlier run are of no use.
   remove_stale_temporaries(st.dir);
@@ -133,13 +111,10 @@ int convert_all(AppState& st, const ConvertHooks& hooks) {
   // A station with old logs but without tables receives the installed
   // defaults; the line that says so stays on row 20 and is shown again on the
   // terminal at the end.
-  if (!st.defaults_dir.empty()) {
-    std::string line = defaults_copy_line(copy_station_defaults(st.defaults_dir, st.dir));
-    if (!line.empty()) {
-      if (line.size() > 76) line.resize(76);
-      put(st, 20, 3, line);
-      st.final_lines.push_back(line);
-    }
+  if (std::string line = defaults_copy_line(copy_station_defaults(st.defaults_dir, st.dir)); !line.empty()) {
+    if (line.size() > 76) line.resize(76);
+    put(st, 20, 3, line);
+    st.final_lines.push_back(line);
   }
   put(st, 14, 3, "Attendere prego. Lettura files PREFISSI.DAT e PAESI.DAT.                    ");
   st.console().present();
@@ -212,3 +187,18 @@ int convert_all(AppState& st, const ConvertHooks& hooks) {
   return end_with(st, {"Conversione eseguita. Sono stati convertiti" + spaced(done) + "files."});
 }
 }  // namespace
+
+int run_rivamig(AppState& st) { return run_rivamig(st, {}); }
+
+int run_rivamig(AppState& st, const ConvertHooks& hooks) {
+  try {
+    return convert_all(st, hooks);
+  } catch (const KeyScriptExhausted&) {
+    throw;  // a test's script ran out: the test reports it
+  } catch (const std::exception& e) {
+    // Out of memory or any other run-time error: the files are as the last
+    // finished step left them (every replacement is atomic).
+    beep(st);
+    return end_with(st, {"Errore: " + std::string(e.what()), "Conversione interrotta."}, 1);
+  }
+}

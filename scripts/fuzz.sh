@@ -13,12 +13,8 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 cores=$(nproc 2>/dev/null || echo 2)
 jobs=${FUZZ_JOBS:-$((cores < 4 ? cores : 4))}
-build_jobs=${BUILD_JOBS:-$cores}
 build=${FUZZ_BUILD_DIR:-build-fuzz}
-./scripts/setup.sh
-CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DRIVANTO_FUZZ=ON -DRIVANTO_TESTS=OFF >/dev/null
-cmake --build "$build" -j"$build_jobs" >"$build/build.log" 2>&1 || { tail -50 "$build/build.log"; exit 1; }
+./scripts/clang-build.sh "$build" -DRIVANTO_FUZZ=ON -DRIVANTO_TESTS=OFF
 tests/fuzz/make_seeds.sh "$build" "$build/seeds"
 mkdir -p "$build/corpus" "$build/findings" "$build/logs"
 rm -f "$build"/logs/*.rc

@@ -103,7 +103,6 @@ LinkChoice ask_disconnect(AppState& st, int base_row, int top, int left, int bot
 // defaults; what was copied is said on row 24, which stays blank otherwise
 // until the menu bar comes.
 void copy_missing_defaults(AppState& st) {
-  if (st.defaults_dir.empty()) return;
   std::string line = defaults_copy_line(copy_station_defaults(st.defaults_dir, st.dir));
   if (line.empty()) return;
   if (line.size() > 78) line.resize(78);

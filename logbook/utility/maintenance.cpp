@@ -319,7 +319,6 @@ bool is_current_log(const AppState& st, const std::string& dest) {
 
 }  // namespace
 
-
 void copy_qsos(AppState& st) {
   if (!open_log(st)) return;
   Dialog d(st, kCopyHelp, 14, 67);

@@ -58,6 +58,14 @@ printf 'RIGA\372' | seed help tiny
   seed rivamig band_2k4
 old_log 1 | seed rivamig one
 
+# rivtables' sources: cty.dat ||| cty.csv (the start of the real ones, and a tiny pair).
+csv="$(dirname "$cty")/cty.csv"
+{ head -c 20000 "$cty"; sep; if [ -f "$csv" ]; then head -c 4000 "$csv"; fi; } | seed cty start
+{ printf 'Italy:  15:  28:  EU:   42.82:   -12.58:    -1.0:  I:\n    I,IK(15)[28],=IK0ABC;\n'
+  printf 'Sicily:  15:  28:  EU:   37.50:   -14.00:    -1.0:  *IT9:\n    IT9,IW9;\n'; sep
+  printf 'I,Italy,248,EU,15,28,42.82,-12.58,-1.0,I IK;\n*IT9,Sicily,248,EU,15,28,37.5,-14.0,-1.0,IT9 IW9;\n'; } |
+  seed cty tiny
+
 # Packet receive path.
 printf 'DX de IK0XYZ:    14025.0  DL1ABC       CW                  1234Z\r' | seed packet_receive spot
 printf '*** CONNECTED to IK0XYZ\r\7ciao\r*** DISCONNECTED\r' | seed packet_receive connect

@@ -1,7 +1,7 @@
-#include "common/text_lines.h"
 #include "tools/lib/cty_dat.h"
 
 #include "common/fixed_text.h"
+#include "common/text_lines.h"
 
 namespace {
 

@@ -1,4 +1,3 @@
-#include "common/text_lines.h"
 #include "tools/lib/table_builder.h"
 
 #include <algorithm>
@@ -10,6 +9,7 @@
 #include "common/cp437.h"
 #include "common/fixed_text.h"
 #include "common/qso_record.h"
+#include "common/text_lines.h"
 #include "exchange/ascii_text.h"
 
 namespace fs = std::filesystem;
