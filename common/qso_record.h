@@ -112,6 +112,3 @@ inline long dx_cell_offset(int country, int slot) { return (country - 1) * 39L +
 int four_digit_year(int yy);
 // DD.MM.YY to the number YYMMDD used by the prefix table's dated entries.
 int32_t date_to_yymmdd(std::string_view dd_mm_yy);
-// The century of a two-digit year as the dated prefix entries read it:
-// 00-49 are 2000-2049, 50-99 are 1950-1999.
-inline int full_year(int yy) { return yy < 50 ? 2000 + yy : 1900 + yy; }

@@ -28,7 +28,7 @@ std::optional<UtcDateTime> utc_date_time(std::string_view d, std::string_view t)
   const std::string_view dd = d.substr(0, 2), mm = d.substr(3, 2), yy = d.substr(6, 2);
   if (!is_digits(dd) || !is_digits(mm) || !is_digits(yy) || !is_digits(t)) return std::nullopt;
   using namespace std::chrono;
-  year_month_day ymd{year{full_year(number(yy))}, month{static_cast<unsigned>(number(mm))},
+  year_month_day ymd{year{four_digit_year(number(yy))}, month{static_cast<unsigned>(number(mm))},
                      day{static_cast<unsigned>(number(dd))}};
   const int hh = number(t.substr(0, 2)), mi = number(t.substr(2, 2));
   if (!ymd.ok() || mi > 59 || hh > 24 || (hh == 24 && mi != 0)) return std::nullopt;
