@@ -127,8 +127,7 @@ void AwardRun::clear() {
 }
 
 AwardRun::Take AwardRun::add(int n, const QsoRecord& q, const CountryTable& countries) {
-  std::string_view call(q.callsign.data(), q.callsign.size());  // no copy: asked for every QSO
-  while (!call.empty() && (call.back() == ' ' || call.back() == '\0')) call.remove_suffix(1);
+  const std::string_view call = fixed::trimmed(q.callsign);  // no copy: asked for every QSO
   if (is_no_report(q.rst_sent) || is_no_report(q.rst_rcvd) || is_maritime_mobile(call) ||
       (call.size() >= 2 && call.substr(call.size() - 2) == "/B"))
     return Take::kPassed;
