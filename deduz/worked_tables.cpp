@@ -39,7 +39,7 @@ bool qso_enters_tables(const QsoRecord& rec, std::string_view map_band) {
   for (size_t i = 0; i < band.size(); ++i)
     if (band[i] != map_band[i]) return false;
   if (rec.locator[0] == '-' || is_no_report(rec.rst_sent) || is_no_report(rec.rst_rcvd)) return false;
-  return !fixed::trimmed(rec.callsign).ends_with("/B");
+  return !is_beacon(rec.callsign);
 }
 
 int qsl_colour(char qsl_sent, char qsl_rcvd) {
