@@ -1,8 +1,8 @@
 // The running QSO number of the long scans ("Lettura del QSO n."), written
 // when a refresh is due (RefreshPacer: about every 20 ms, the clock looked
-// at once every 64 records); the last QSO of the log is always written, and finish() writes the last number given, so
-// the scan ends showing what a write for every record would have left on
-// the screen, on any clock.
+// at once every 64 records); the last QSO of the log is always written,
+// and finish() writes the last number given, so the scan ends showing what
+// a write for every record would have left on the screen, on any clock.
 #pragma once
 #include <cstdint>
 
@@ -21,11 +21,7 @@ class ProgressNumber {
   // the caller may present it).
   bool show(int n) {
     last_ = n;
-    if (n >= final_) {
-      write(n);
-      return true;
-    }
-    if (!pacer_.due()) return false;
+    if (n < final_ && !pacer_.due()) return false;
     write(n);
     return true;
   }
