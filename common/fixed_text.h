@@ -9,12 +9,22 @@
 
 namespace fixed {
 
+// A stored text without its trailing blanks and NULs, with no copy: the
+// scans ask it of fields of every record.
+constexpr std::string_view trimmed(std::string_view s) {
+  size_t n = s.size();
+  while (n > 0 && (s[n - 1] == ' ' || s[n - 1] == '\0')) --n;
+  return s.substr(0, n);
+}
+template <size_t N>
+constexpr std::string_view trimmed(const std::array<char, N>& f) {
+  return trimmed(std::string_view(f.data(), N));
+}
+
 // Text of a fixed field with trailing blanks (and NULs) removed.
 template <size_t N>
 std::string text(const std::array<char, N>& f) {
-  size_t n = N;
-  while (n > 0 && (f[n - 1] == ' ' || f[n - 1] == '\0')) --n;
-  return std::string(f.data(), n);
+  return std::string(trimmed(f));
 }
 
 // Stores s left-aligned, blank-padded (cut to the width).
@@ -37,11 +47,7 @@ bool is_nul(const std::array<char, N>& f) {
   return true;
 }
 
-inline std::string rtrim(std::string_view s) {
-  size_t n = s.size();
-  while (n > 0 && (s[n - 1] == ' ' || s[n - 1] == '\0')) --n;
-  return std::string(s.substr(0, n));
-}
+inline std::string rtrim(std::string_view s) { return std::string(trimmed(s)); }
 
 inline std::string trim(std::string_view s) {
   size_t b = 0;

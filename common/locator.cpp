@@ -29,13 +29,6 @@ constexpr double kLimFloor = 3.08;
 
 bool in(char c, char lo, char hi) { return c >= lo && c <= hi; }
 
-// Length of a stored text without its trailing blanks and NULs.
-size_t trimmed_length(std::string_view t) {
-  size_t n = t.size();
-  while (n > 0 && (t[n - 1] == ' ' || t[n - 1] == '\0')) --n;
-  return n;
-}
-
 bool is_ww_text(std::string_view t) {
   return t.size() == 6 && in(t[0], 'A', 'R') && in(t[1], 'A', 'R') && in(t[2], '0', '9') &&
          in(t[3], '0', '9') && in(t[4], 'A', 'X') && in(t[5], 'A', 'X');
@@ -153,10 +146,10 @@ Qrb compute_qrb(const HomePosition& home, std::string_view own_locator, std::str
                 int qtf_in, int points_in) {
   // The stored text as 6 characters without building strings: trailing
   // blanks and NULs dropped, a square measured to its sub-square MM.
-  const size_t n = trimmed_length(locator);
+  const size_t n = fixed::trimmed(locator).size();
   const bool square = n == 4;
   if ((n < 6 && !square) || locator[0] == '-') return {0, qtf_in, points_in};
-  if (!square && qtf_in != 9999 && locator.substr(0, n) == own_locator.substr(0, trimmed_length(own_locator)))
+  if (!square && qtf_in != 9999 && locator.substr(0, n) == fixed::trimmed(own_locator))
     return {1, 0, 1};
   const char t[6] = {locator[0], locator[1], locator[2], locator[3], square ? 'M' : locator[4],
                      square ? 'M' : locator[5]};

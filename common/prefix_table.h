@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/fixed_text.h"
 #include "common/station_files.h"
 
 inline constexpr const char* kPrefixFileName = "prefissi.dat";
@@ -131,7 +132,7 @@ class CountryTable {
 inline bool is_maritime_mobile(std::string_view call) {
   // Trimmed in place: find_country asks for every lookup.
   while (!call.empty() && call.front() == ' ') call.remove_prefix(1);
-  while (!call.empty() && (call.back() == ' ' || call.back() == '\0')) call.remove_suffix(1);
+  call = fixed::trimmed(call);
   if (call.size() >= 3 && call.substr(call.size() - 3) == "/MM") return true;
   return call.size() >= 2 && call[0] == 'M' && call[1] == 'M' && (call.size() == 2 || call[2] < '0' || call[2] > '9');
 }

@@ -114,7 +114,7 @@ const std::array<std::string_view, kModeCodeCount>& mode_codes() { return kModeC
 bool is_digital_code(std::string_view code) {
   // Without its trailing blanks, and with no copy: the award scans ask for
   // every QSO of another mode.
-  while (!code.empty() && (code.back() == ' ' || code.back() == '\0')) code.remove_suffix(1);
+  code = fixed::trimmed(code);
   for (size_t i = kFirstDigitalCode; i < kModeCodes.size(); ++i) {
     std::string_view known = kModeCodes[i];
     while (!known.empty() && known.back() == ' ') known.remove_suffix(1);
@@ -162,12 +162,8 @@ std::string default_report(std::string_view mode_code) {
 
 int slot_for(std::string_view band_code, std::string_view mode_code) {
   // Trimmed in place, no copies: every import and .dx build asks per QSO.
-  auto rtrim = [](std::string_view t) {
-    while (!t.empty() && (t.back() == ' ' || t.back() == '\0')) t.remove_suffix(1);
-    return t;
-  };
-  const std::string_view band = rtrim(band_code);
-  const std::string_view mode = is_digital_code(mode_code) ? std::string_view("RTY") : rtrim(mode_code);
+  const std::string_view band = fixed::trimmed(band_code);
+  const std::string_view mode = is_digital_code(mode_code) ? std::string_view("RTY") : fixed::trimmed(mode_code);
   for (size_t b = 0; b < kSlotBands.size(); ++b) {
     if (kSlotBands[b] != band) continue;
     for (size_t m = 0; m < kSlotModes.size(); ++m)

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/fixed_text.h"
+
 constexpr int kQsoRecordSize = 64;
 constexpr int kMaxQsos = 30000;
 constexpr int kSlotCount = 39;
@@ -98,6 +100,13 @@ inline bool is_no_report(std::string_view field) {
 template <size_t N>
 bool is_no_report(const std::array<char, N>& field) {
   return is_no_report(std::string_view(field.data(), N));
+}
+// A beacon: a callsign ending in "/B" (trailing blanks and NULs ignored).
+// The scans and tables leave beacons out. (Inline: asked for every QSO.)
+inline bool is_beacon(std::string_view call) { return fixed::trimmed(call).ends_with("/B"); }
+template <size_t N>
+bool is_beacon(const std::array<char, N>& call) {
+  return is_beacon(std::string_view(call.data(), N));
 }
 bool qso_counts(const QsoRecord& rec);
 // Rank in the merge order NUL < '-' < 'I' < 'R' (anything else ranks as NUL).

@@ -1,12 +1,12 @@
 #include "deduz/deduz.h"
 
-#include <chrono>
 #include <cstring>
 
 #include "common/cp437.h"
 #include "common/fixed_text.h"
 #include "common/log_file.h"
 #include "deduz/screens.h"
+#include "platform/refresh_pacer.h"
 
 namespace {
 constexpr int kConfigBytesRead = 183;  // the 184th byte of the record is never touched
@@ -32,20 +32,15 @@ int count_or_drop(const DeduzState& st, const std::string& name) {
 
 // The running QSO number of the table load: drawing it (glyph by glyph into
 // the framebuffer) for every record would cost far more than the reading,
-// so it is drawn and shown when about 20 ms have passed since the last time
-// (the clock looked at every 64 records), and always for the last record;
-// finish() draws the last number given.
+// so it is drawn and shown when a refresh is due (RefreshPacer), and always
+// for the last record; finish() draws the last number given.
 class LoadProgress {
  public:
   LoadProgress(MapScreen& ms, int last_qso) : ms_(ms), final_(last_qso) {}
   void show(int k) {
     last_ = k;
     if (k >= final_) return draw();
-    if (--countdown_ > 0) return;
-    countdown_ = 64;
-    const auto now = std::chrono::steady_clock::now();
-    if (drawn_ > 0 && now - drawn_at_ < std::chrono::milliseconds(20)) return;
-    drawn_at_ = now;
+    if (!pacer_.due()) return;
     draw();
     ms_.present(false);
   }
@@ -60,8 +55,9 @@ class LoadProgress {
   }
   MapScreen& ms_;
   int final_;
-  int last_ = 0, drawn_ = 0, countdown_ = 1;
-  std::chrono::steady_clock::time_point drawn_at_{};
+  int last_ = 0, drawn_ = 0;
+  SystemClock clock_;
+  RefreshPacer pacer_{clock_};
 };
 
 void say_missing(DeduzState& st, const std::string& name) {

@@ -32,25 +32,14 @@ bool improves_entry(char entry_sent, char entry_rcvd, char qso_sent, char qso_rc
   return (qso_rcvd == 'R' && entry_rcvd == '-') || (is_sent(qso_sent) && entry_sent == '-' && entry_rcvd == '-');
 }
 
-namespace {
-// Length of a field without its trailing blanks and NULs.
-template <size_t N>
-size_t trimmed_length(const std::array<char, N>& f) {
-  size_t n = N;
-  while (n > 0 && (f[n - 1] == ' ' || f[n - 1] == '\0')) --n;
-  return n;
-}
-}  // namespace
-
 bool qso_enters_tables(const QsoRecord& rec, std::string_view map_band) {
   // Byte by byte: a library compare of three bytes costs more than the bytes.
-  const size_t band_length = trimmed_length(rec.band_code);
-  if (band_length != map_band.size()) return false;
-  for (size_t i = 0; i < band_length; ++i)
-    if (rec.band_code[i] != map_band[i]) return false;
+  const std::string_view band = fixed::trimmed(rec.band_code);
+  if (band.size() != map_band.size()) return false;
+  for (size_t i = 0; i < band.size(); ++i)
+    if (band[i] != map_band[i]) return false;
   if (rec.locator[0] == '-' || is_no_report(rec.rst_sent) || is_no_report(rec.rst_rcvd)) return false;
-  const size_t n = trimmed_length(rec.callsign);
-  return !(n >= 2 && rec.callsign[n - 2] == '/' && rec.callsign[n - 1] == 'B');
+  return !is_beacon(rec.callsign);
 }
 
 int qsl_colour(char qsl_sent, char qsl_rcvd) {

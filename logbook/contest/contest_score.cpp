@@ -8,9 +8,6 @@
 #include "common/prefix_table.h"
 
 namespace {
-bool ends_with(std::string_view s, std::string_view tail) {
-  return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
-}
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 const std::array<std::string_view, 12> kEnglishMonths = {"JANUARY", "FEBRUARY", "MARCH",     "APRIL",
@@ -63,11 +60,11 @@ std::string italian_month(std::string_view mm) { return month_name(kItalianMonth
 // --- V-U-SHF contest -------------------------------------------------------
 
 bool contest_selects(const QsoRecord& rec, const ContestQuery& q) {
-  if (q.distance_mode && (fixed::text(rec.locator).size() <= 5 || rec.locator[0] == '-')) return false;
-  if (fixed::text(rec.band_code) != q.band) return false;
-  if (q.mode_filter != "MISTO" && fixed::text(rec.mode_code) != q.mode_filter) return false;
+  if (q.distance_mode && (fixed::trimmed(rec.locator).size() <= 5 || rec.locator[0] == '-')) return false;
+  if (fixed::trimmed(rec.band_code) != q.band) return false;
+  if (q.mode_filter != "MISTO" && fixed::trimmed(rec.mode_code) != q.mode_filter) return false;
   if (is_no_report(rec.rst_rcvd) || is_no_report(rec.rst_sent)) return false;
-  return !ends_with(fixed::text(rec.callsign), "/B");
+  return !is_beacon(rec.callsign);
 }
 
 ContestRun scan_contest_range(const LogFile& log, const HomeStation& home, const ContestQuery& q,
@@ -107,8 +104,8 @@ ContestRun scan_contest_range(const LogFile& log, const HomeStation& home, const
           calls.insert(call);
           if (rec.locator[0] != '-') e.new_square = squares.insert(fixed::raw(rec.locator).substr(0, 4)).second;
           if (q.distance_mode) add_distance(run, n, home.qrb(rec));
-          const std::string trimmed = fixed::text(rec.callsign);
-          if (!is_maritime_mobile(trimmed) && !ends_with(trimmed, "/B")) {
+          const std::string_view trimmed = fixed::trimmed(rec.callsign);
+          if (!is_maritime_mobile(trimmed) && !is_beacon(trimmed)) {
             if (rec.country_no == -1) {
               run.stopped_at = n;
               return stop(ScanEnd::kUnknownPrefix);
@@ -137,8 +134,8 @@ bool marathona_selects(const QsoRecord& rec, std::string_view period, std::strin
   const std::string day = date.substr(0, 2);
   if (day < "10" || day > "25") return false;
   if (!is_digit(rec.rst_sent[0]) || !is_digit(rec.rst_rcvd[0])) return false;
-  if (fixed::text(rec.band_code) != band) return false;
-  if (rec.locator[0] == '-' || fixed::text(rec.locator).size() != 6) return false;
+  if (fixed::trimmed(rec.band_code) != band) return false;
+  if (rec.locator[0] == '-' || fixed::trimmed(rec.locator).size() != 6) return false;
   const std::string mode = fixed::raw(rec.mode_code);
   return mode == "CW " || mode == "SSB" || mode == "AM " || mode == "RTY";
 }
@@ -178,8 +175,8 @@ MarathonaRun scan_marathona_month(const LogFile& log, int qso_count, const HomeS
       run.total_points += r.points;
       add_distance(run, n, r.qrb_km);
       e.new_square = squares.insert(fixed::raw(rec.locator).substr(0, 4)).second;
-      const std::string trimmed = fixed::text(rec.callsign);
-      if (rec.country_no > 0 && !is_maritime_mobile(trimmed) && !ends_with(trimmed, "/B"))
+      const std::string_view trimmed = fixed::trimmed(rec.callsign);
+      if (rec.country_no > 0 && !is_maritime_mobile(trimmed) && !is_beacon(trimmed))
         e.new_country = countries.insert(rec.country_no).second;
     }
     run.entries.push_back(e);

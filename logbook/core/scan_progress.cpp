@@ -3,15 +3,13 @@
 #include "logbook/core/ui.h"
 
 ProgressNumber::ProgressNumber(AppState& st, int row, int col, int fg, int bg, int last_qso, int width)
-    : st_(st), row_(row), col_(col), final_(last_qso), width_(width), attr_(st.palette.attr(fg, bg)) {}
-
-bool ProgressNumber::tick() {
-  const int64_t now = st_.clock().monotonic_ms();
-  if (any_ && now - written_ms_ < kRefreshMs) return false;
-  written_ms_ = now;
-  write(last_);
-  return true;
-}
+    : st_(st),
+      row_(row),
+      col_(col),
+      final_(last_qso),
+      width_(width),
+      attr_(st.palette.attr(fg, bg)),
+      pacer_(st.clock()) {}
 
 void ProgressNumber::finish() {
   if (last_ > 0 && (!any_ || written_ != last_)) write(last_);

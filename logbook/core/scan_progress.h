@@ -1,20 +1,16 @@
-// The running QSO number of the long scans ("Lettura del QSO n."). A person
-// sees at most one screen refresh every few dozen milliseconds, so the
-// number is written when about 20 ms of work have passed since it was last
-// written (the clock is looked at once every 64 records); the last QSO of
-// the log is always written, and finish() writes the last number given, so
-// the scan ends showing what a write for every record would have left on
-// the screen, on any clock.
+// The running QSO number of the long scans ("Lettura del QSO n."), written
+// when a refresh is due (RefreshPacer: about every 20 ms, the clock looked
+// at once every 64 records); the last QSO of the log is always written,
+// and finish() writes the last number given, so the scan ends showing what
+// a write for every record would have left on the screen, on any clock.
 #pragma once
 #include <cstdint>
 
 #include "logbook/core/app_state.h"
+#include "platform/refresh_pacer.h"
 
 class ProgressNumber {
  public:
-  static constexpr int kRefreshMs = 20;
-  static constexpr int kRecordsPerClockLook = 64;
-
   // The number goes right-aligned in width places at (row, col), in the
   // palette colours fg on bg, which are also the current colour after a
   // number has been written (as the per-record put left them). last_qso:
@@ -25,20 +21,15 @@ class ProgressNumber {
   // the caller may present it).
   bool show(int n) {
     last_ = n;
-    if (n >= final_) {
-      write(n);
-      return true;
-    }
-    if (--countdown_ > 0) return false;
-    countdown_ = kRecordsPerClockLook;
-    return tick();
+    if (n < final_ && !pacer_.due()) return false;
+    write(n);
+    return true;
   }
   // Writes the last number given, if any (at the end of the scan, or when
   // it stops or is interrupted).
   void finish();
 
  private:
-  bool tick();
   void write(int n);
 
   AppState& st_;
@@ -46,6 +37,5 @@ class ProgressNumber {
   uint8_t attr_;
   int last_ = 0, written_ = 0;
   bool any_ = false;
-  int countdown_ = 1;  // the first record is written at once
-  int64_t written_ms_ = 0;
+  RefreshPacer pacer_;
 };

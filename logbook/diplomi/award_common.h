@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/fixed_text.h"
 #include "common/log_file.h"
 #include "logbook/core/app_state.h"
 #include "logbook/core/scan_progress.h"
@@ -41,11 +42,10 @@ inline bool takes_over(char old_sent, char old_rcvd, char new_sent, char new_rcv
 // (Inline and byte by byte: the scans ask for every QSO.)
 template <size_t N>
 bool field_is(const std::array<char, N>& f, std::string_view text) {
-  size_t n = N;
-  while (n > 0 && (f[n - 1] == ' ' || f[n - 1] == '\0')) --n;
-  if (n != text.size()) return false;
-  for (size_t i = 0; i < n; ++i)
-    if (f[i] != text[i]) return false;
+  const std::string_view t = fixed::trimmed(f);
+  if (t.size() != text.size()) return false;
+  for (size_t i = 0; i < t.size(); ++i)
+    if (t[i] != text[i]) return false;
   return true;
 }
 inline bool band_matches(const QsoRecord& q, std::string_view band) {

@@ -127,16 +127,15 @@ void AwardRun::clear() {
 }
 
 AwardRun::Take AwardRun::add(int n, const QsoRecord& q, const CountryTable& countries) {
-  std::string_view call(q.callsign.data(), q.callsign.size());  // no copy: asked for every QSO
-  while (!call.empty() && (call.back() == ' ' || call.back() == '\0')) call.remove_suffix(1);
+  const std::string_view call = fixed::trimmed(q.callsign);  // no copy: asked for every QSO
   if (is_no_report(q.rst_sent) || is_no_report(q.rst_rcvd) || is_maritime_mobile(call) ||
-      (call.size() >= 2 && call.substr(call.size() - 2) == "/B"))
+      is_beacon(call))
     return Take::kPassed;
   if (q.country_no == -1) return Take::kUnknownPrefix;
   if (!mode_matches(q, award_mode)) return Take::kPassed;
 
   if (award_kind == AwardKind::kFiveBand) {
-    const std::string band = fixed::text(q.band_code);
+    const std::string_view band = fixed::trimmed(q.band_code);
     const auto at = std::find(kFiveBands.begin(), kFiveBands.end(), band);
     if (at == kFiveBands.end()) return Take::kPassed;
     const size_t b = static_cast<size_t>(at - kFiveBands.begin());

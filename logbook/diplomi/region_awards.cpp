@@ -35,9 +35,7 @@ void RegionRun::clear() {
 }
 
 RegionRun::Take RegionRun::add(int n, const QsoRecord& q) {
-  const std::string call = fixed::text(q.callsign);
-  if ((call.size() >= 2 && call.compare(call.size() - 2, 2, "/B") == 0) || is_no_report(q.rst_sent) ||
-      is_no_report(q.rst_rcvd))
+  if (is_beacon(q.callsign) || is_no_report(q.rst_sent) || is_no_report(q.rst_rcvd))
     return Take::kPassed;
   const std::optional<std::string> code = region_code(q, marker_text, code_width_);
   if (!code || !band_matches(q, band_) || !mode_matches(q, award_mode)) return Take::kPassed;

@@ -66,7 +66,7 @@ bool SearchScanner::matches(const QsoRecord& q) const {
         if (date.substr(s.pos, s.len) != std::string_view(value).substr(s.pos, s.len)) return false;
       return true;
     }
-    case kSearchMode: return fixed::text(q.mode_code) == value;
+    case kSearchMode: return fixed::trimmed(q.mode_code) == value;
     case kSearchCallStart: return starts(view(q.callsign));
     case kSearchCallAnywhere: return contains(view(q.callsign));
     case kSearchLocatorStart: return starts(view(q.locator));
@@ -84,7 +84,7 @@ bool SearchScanner::matches(const QsoRecord& q) const {
 }
 
 void SearchScanner::add(int n, const QsoRecord& q) {
-  if (!all_bands_ && fixed::text(q.band_code) != ctx_.band) return;
+  if (!all_bands_ && fixed::trimmed(q.band_code) != ctx_.band) return;
   const int kind = run_.search_kind;
   if (is_grid_search(kind)) {
     add_grid(n, q);
@@ -101,9 +101,7 @@ void SearchScanner::add(int n, const QsoRecord& q) {
 }
 
 void SearchScanner::add_grid(int n, const QsoRecord& q) {
-  const std::string call = fixed::text(q.callsign);
-  const bool beacon = call.size() >= 2 && call.compare(call.size() - 2, 2, "/B") == 0;
-  if (q.locator[0] == '-' || beacon || is_no_report(q.rst_sent) || is_no_report(q.rst_rcvd)) return;
+  if (q.locator[0] == '-' || is_beacon(q.callsign) || is_no_report(q.rst_sent) || is_no_report(q.rst_rcvd)) return;
   std::string grid(view(q.locator).substr(0, static_cast<size_t>(run_.grid_length)));
   auto [it, is_new] = grid_index_.try_emplace(grid, run_.found.size());
   if (is_new) {

@@ -99,8 +99,7 @@ void ContestTally::add(AppState& st, int n, const QsoRecord& q, bool keep_call, 
 
 int ContestTally::dupe_of(std::string_view callsign) const {
   // As a field: what is left without the trailing blanks and NULs must fit.
-  size_t len = callsign.size();
-  while (len > 0 && (callsign[len - 1] == ' ' || callsign[len - 1] == '\0')) --len;
+  const size_t len = fixed::trimmed(callsign).size();
   if (len > 10) return 0;
   std::array<char, 10> field;
   field.fill(' ');
