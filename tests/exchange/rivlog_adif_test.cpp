@@ -69,7 +69,7 @@ TEST_F(RivlogAdifTest, ExportWritesTheRangeAndNeverReplacesAFileUnasked) {
 TEST_F(RivlogAdifTest, ImportReportsDryRunsAndBuildsTheDxFile) {
   const std::string adi =
       "<call:5>i1abc <qso_date:8>20240315 <time_on:6>083015 <band:3>20m <mode:3>FT8 <rst_sent:3>-15 "
-      "<qsl_rcvd:1>Y <eor>\n"
+      "<rst_rcvd:3>-09 <qsl_rcvd:1>Y <eor>\n"
       "<call:6>DL1ABC <qso_date:8>20240315 <time_on:4>0900 <band:3>60m <mode:2>CW <eor>\n"
       "<call:6>DL1ABC <qso_date:8>20240315 <time_on:4>0901 <band:3>40m <mode:2>CW <eor>\n"
       "<call:5>i1abc <qso_date:8>20240315 <time_on:4>0830 <band:3>20m <mode:3>FT8 <eor>\n";

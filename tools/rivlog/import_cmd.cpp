@@ -15,7 +15,8 @@ namespace {
 
 constexpr const char* kUsage =
     "Usage: rivlog import FILE [--log NAME] [--dry-run]\n"
-    "Appends the QSOs of the ADIF file FILE (.adi, or .adx XML) to log NAME (default: the\n"
+    "Appends the QSOs of the ADIF file FILE (.adi, or .adx XML; \"-\" reads standard\n"
+    "input) to log NAME (default: the\n"
     "log set in rivanto.ini) of the current station directory, then brings\n"
     "its .DX file up to date. Records that cannot be QSOs of the log are\n"
     "listed with the reason; QSOs already in the log (same callsign, date,\n"
@@ -41,9 +42,9 @@ int run_import(const Args& args) {
       log_name = args[++i];
     } else if (a == "--dry-run") {
       dry_run = true;
-    } else if (!a.empty() && a[0] == '-') {
+    } else if (a.size() > 1 && a[0] == '-') {
       return usage_error("unknown option '" + a + "'");
-    } else if (file_name.empty()) {
+    } else if (file_name.empty() && !a.empty()) {
       file_name = a;
     } else {
       return usage_error("one ADIF file at a time");
@@ -61,12 +62,13 @@ int run_import(const Args& args) {
   const exchange::LogSnapshot log = exchange::read_log_snapshot(dir, log_name);
   if (log.error) return error(*log.error);
 
-  ReadResult adif = read_file(file_name);
-  if (adif.missing) return error(file_name + ": file not found");
+  const std::string label = input_label(file_name);
+  const ReadResult adif = read_input(file_name);
   if (adif.error) return error(*adif.error);
   const exchange::AdiFile parsed = exchange::parse_adif(adif.bytes);
-  if (!parsed.ok()) return error(file_name + ": " + parsed.error + "; nothing imported");
+  if (!parsed.ok()) return error(label + ": " + parsed.error + "; nothing imported");
 
+  copy_missing_defaults(dir);
   PrefixTablesLoad tables = load_prefix_tables(dir);
   for (const std::string& w : tables.warnings)
     kMessages.warn(cp437::to_utf8(w));
@@ -84,7 +86,7 @@ int run_import(const Args& args) {
   }
 
   std::printf("%s%s: %zu imported, %d duplicates, %zu refused", dry_run ? "dry run, nothing written: " : "",
-              file_name.c_str(), plan.accepted.size(), plan.duplicates, plan.refused.size());
+              label.c_str(), plan.accepted.size(), plan.duplicates, plan.refused.size());
   if (plan.not_imported_over_limit > 0)
     std::printf(", %d not imported: the log reached %d QSOs", plan.not_imported_over_limit, kMaxQsos);
   std::printf("\n");

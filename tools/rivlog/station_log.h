@@ -1,10 +1,12 @@
 // What the subcommands of rivlog share: their messages and the choice of the
 // log they work on.
 #pragma once
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
 #include "common/config_record.h"
+#include "common/station_files.h"
 
 namespace rivlog {
 
@@ -28,5 +30,29 @@ std::string upper(std::string s);
 // as are an empty one (unless allow_missing) and one of the old 2.9 format.
 int choose_log(const Messages& m, const std::filesystem::path& dir, const ConfigRecord& config,
                const std::string& given, bool allow_missing, std::string* name);
+
+// "-" as a file name: standard input for the files read, standard output
+// for the files written.
+inline constexpr const char* kStandardStream = "-";
+bool is_standard_stream(const std::string& name);
+// How messages name a file: "standard input"/"standard output" for "-".
+std::string input_label(const std::string& name);
+std::string output_label(const std::string& name);
+
+// The whole of a named file, or of standard input for "-".
+ReadResult read_input(const std::string& name);
+// The bytes written to standard output for "-" (nothing else is printed
+// there), else to the file replaced atomically.
+IoError write_output(const std::string& name, std::string_view bytes);
+
+// Where the summary line of a command that writes a file goes: standard
+// error when the file itself goes to standard output.
+std::FILE* summary_stream(const std::string& output_name);
+
+// A station directory without prefix and country tables receives the
+// installed defaults (tables, region tables, help) before a command reads
+// them, as the other programs do at their start; the line saying so goes to
+// standard error.
+void copy_missing_defaults(const std::filesystem::path& dir);
 
 }  // namespace rivlog
