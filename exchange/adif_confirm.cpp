@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cerrno>
 #include <cstring>
 #include <optional>
 #include <unordered_map>
@@ -184,29 +185,23 @@ namespace {
 
 enum class Rewrite { Done, Changed, Failed };
 
-// Record n rewritten as after, under the log's lock, only while it still
-// holds the bytes of before (another program may have corrected, sorted or
-// compacted the log since it was read).
-Rewrite rewrite_if_unchanged(const std::filesystem::path& path, int n, const QsoRecord& before,
-                             const QsoRecord& after, bool sync, std::string* error) {
-  FileLock lock(path, kRecordLockWaitMs);
-  if (!lock.held()) {
-    *error = lock.error() ? *lock.error() : lock.busy() ? file_busy_message(path) : path.filename().string() + " is gone";
+// Record n rewritten as after through the descriptor of the log's lock,
+// only while it still holds the bytes of before (another program may have
+// corrected, sorted or compacted the log since it was read).
+Rewrite rewrite_if_unchanged(const FileLock& lock, const std::filesystem::path& path, int n,
+                             const QsoRecord& before, const QsoRecord& after, std::string* error) {
+  FileSystem& fs = file_system();
+  const off_t offset = static_cast<off_t>(n - 1) * kQsoRecordSize;
+  QsoRecord::Bytes now{};
+  const ssize_t got = fs.pread(lock.fd(), now.data(), now.size(), offset);
+  if (got < 0) {
+    *error = "cannot read " + path.filename().string() + ": " + std::strerror(errno);
     return Rewrite::Failed;
   }
-  const ReadResult now = read_record(path, n, kQsoRecordSize);
-  if (now.error) {
-    *error = *now.error;
-    return Rewrite::Failed;
-  }
-  const QsoRecord::Bytes old_bytes = before.to_bytes();
-  if (now.bytes.size() != old_bytes.size() || std::memcmp(now.bytes.data(), old_bytes.data(), old_bytes.size()) != 0)
-    return Rewrite::Changed;
+  if (static_cast<size_t>(got) != now.size() || now != before.to_bytes()) return Rewrite::Changed;
   const QsoRecord::Bytes new_bytes = after.to_bytes();
-  if (IoError e = write_record(path, n, kQsoRecordSize,
-                               std::string_view(reinterpret_cast<const char*>(new_bytes.data()), new_bytes.size()),
-                               {.create = false, .sync = sync, .lock = false})) {
-    *error = *e;
+  if (fs.pwrite(lock.fd(), new_bytes.data(), new_bytes.size(), offset) != static_cast<ssize_t>(new_bytes.size())) {
+    *error = "cannot write " + path.filename().string() + ": " + std::strerror(errno);
     return Rewrite::Failed;
   }
   return Rewrite::Done;
@@ -218,43 +213,41 @@ ConfirmCommit commit_confirm(const std::filesystem::path& dir, std::string_view 
   ConfirmCommit out;
   if (plan.updates.empty()) return out;
   const std::filesystem::path path = log_path(dir, name);
-  {
-    // A sort, deletion or conversion under way in another program: leave.
-    std::optional<FileLock> lock;
-    if ((out.error = lock_for_replace(path, lock))) return out;
-    if (!lock->held()) {
-      out.error = path.filename().string() + " does not exist";
-      return out;
-    }
+  // Held for all the rewrites: a sort, deletion or conversion under way in
+  // another program makes this one give up before writing anything, and
+  // none starts until the last record is written; an append waits for it.
+  std::optional<FileLock> lock;
+  if ((out.error = lock_for_replace(path, lock))) return out;
+  if (!lock->held()) {
+    out.error = path.filename().string() + " does not exist";
+    return out;
   }
-  // Each record is written without its own flush; the last write flushes
-  // the file once for all of them.
-  for (size_t k = 0; k < plan.updates.size(); ++k) {
-    const ConfirmUpdate& u = plan.updates[k];
-    const bool last = k + 1 == plan.updates.size();
+  std::vector<char> raised(kDxFileSize, 0);
+  for (const ConfirmUpdate& u : plan.updates) {
     std::string error;
-    switch (rewrite_if_unchanged(path, u.qso, u.before, u.after, last, &error)) {
-      case Rewrite::Changed: out.changed.push_back(u.qso); break;
-      case Rewrite::Failed: out.write_error = error; break;
-      case Rewrite::Done: {
-        ++out.written;
-        const DxResult dx = update_dx_status(dir, name, u.after);
-        if (!dx.ok && out.dx_error.empty()) out.dx_error = dx.error;
-        break;
-      }
+    const Rewrite r = rewrite_if_unchanged(*lock, path, u.qso, u.before, u.after, &error);
+    if (r == Rewrite::Failed) {
+      out.write_error = error;
+      break;
     }
-    if (!out.write_error.empty()) break;
-    if (last && out.written > 0 && !out.changed.empty() && out.changed.back() == u.qso) {
-      // The last one was left alone, so its flush did not happen.
-      FileLock lock(path, kRecordLockWaitMs);
-      if (lock.held() && file_system().fsync(lock.fd()) != 0) out.write_error = "cannot flush " + path.filename().string();
+    if (r == Rewrite::Changed) {
+      out.changed.push_back(u.qso);
+      continue;
     }
+    ++out.written;
+    // A received QSL raises the cell of a QSO that counts to "R": once per
+    // cell is enough.
+    if (!qso_counts(u.after)) continue;
+    const size_t cell = static_cast<size_t>(u.after.country_no - 1) * kSlotCount + u.after.slot_no - 1;
+    if (raised[cell]) continue;
+    raised[cell] = 1;
+    const DxResult dx = update_dx_status(dir, name, u.after);
+    if (!dx.ok && out.dx_error.empty()) out.dx_error = dx.error;
   }
+  // The records were written without a flush each: one for all of them.
+  if (out.written > 0 && file_system().fsync(lock->fd()) != 0 && out.write_error.empty())
+    out.write_error = "cannot flush " + path.filename().string() + ": " + std::strerror(errno);
   if (!out.dx_error.empty()) remove_file(dx_path(dir, name));  // a stale .dx is built anew from the log
-  if (!out.write_error.empty() && out.written > 0) {
-    FileLock lock(path, kRecordLockWaitMs);
-    if (lock.held()) file_system().fsync(lock.fd());
-  }
   return out;
 }
 

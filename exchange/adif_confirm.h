@@ -80,10 +80,11 @@ struct ConfirmCommit {
   std::string dx_error;          // the .dx could not be raised (it is removed, to be built anew)
 };
 
-// Rewrites each planned QSO as one whole record under the log's lock, only
-// when the record still holds the bytes the plan read, then raises its .dx
-// cell (a received QSL can only raise it). A log that another program holds
-// for a replacement is refused before anything is written.
+// Rewrites each planned QSO as one whole record, only when the record still
+// holds the bytes the plan read, then raises its .dx cell (a received QSL
+// can only raise it). The log's lock is held from the first rewrite to the
+// last; a log that another program holds is refused before anything is
+// written.
 ConfirmCommit commit_confirm(const std::filesystem::path& dir, std::string_view name, const ConfirmPlan& plan);
 
 }  // namespace exchange
