@@ -2,6 +2,7 @@
 // matcher, the record rewrite, and rivlog confirm as the operator runs it.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,7 @@ std::vector<QsoRecord> station_log() {
       make_qso("17.03.24", "1000", "14", "CW", "JA1XYZ", "599", "579", "------", "------------", 'I', 'R', 4), // 6
       make_qso("17.03.24", "1100", "21", "RTY", "K1ABC", "599", "599", "------", "------------", '-', '-', 7), // 7
       make_qso("17.03.24", "1200", "28", "CW", "I5ABC/P", "599", "599"),                                 // 8
+      make_qso("18.03.24", "2400", "14", "CW", "I1XYZ", "599", "599"),  // 9: 0000 of 19.03.24
   };
 }
 
@@ -143,6 +145,8 @@ TEST(ConfirmPlan, TheWindowIsThirtyMinutesAcrossMidnightAndTheNearestWins) {
       {"JA1XYZ", "20240317", "1000", "20m", "CW", -1},    // confirmed already
       {"K1ABC", "20240317", "1100", "15m", "RTTY", 7},
       {"K1ABC", "20240317", "1100", "15m", "SSTV", 0},    // image is not data
+      {"I1XYZ", "20240319", "000500", "20m", "CW", 9},    // a stored 2400 is midnight of the next day
+      {"I1XYZ", "20240318", "2331", "20m", "CW", 9},
   };
   for (const Case& c : cases) EXPECT_EQ(match(c.call, c.date, c.time, c.band, c.mode), c.qso) << c.call << " " << c.time << " " << c.mode;
 
@@ -223,6 +227,39 @@ TEST(ConfirmCommit, ARecordChangedSinceItWasReadIsLeftAlone) {
   EXPECT_EQ(file.read(7)->qsl_rcvd, 'R');
   EXPECT_EQ(read_dx_cells(dir.path(), "PROVA", 7)[static_cast<size_t>(slot_for("21", "RTY") - 1)], 'R');
   EXPECT_EQ(read_dx_cells(dir.path(), "PROVA", 1)[static_cast<size_t>(slot_for("14", "CW") - 1)], '-');
+}
+
+// The disk fails after the first record: it stands, the rest is as it was,
+// and the failure is reported.
+struct FailingSecondWrite : FileSystem {
+  ssize_t pwrite(int fd, const void* buf, size_t n, off_t offset) override {
+    if (++writes == 2) {
+      errno = ENOSPC;
+      return -1;
+    }
+    return FileSystem::pwrite(fd, buf, n, offset);
+  }
+  int writes = 0;
+};
+
+TEST(ConfirmCommit, AFailedWriteStopsAndIsReported) {
+  TempDir dir;
+  const std::vector<QsoRecord> log = station_log();
+  ASSERT_FALSE(write_file_atomic(log_path(dir.path(), "PROVA"), log_bytes(log)));
+  const ConfirmPlan plan = plan_confirm(parse_adif(kClubLogExport), log);
+  ASSERT_EQ(planned_qsos(plan), (std::vector<int>{5, 8}));
+  ConfirmCommit c;
+  {
+    FailingSecondWrite fs;
+    ScopedFileSystem guard(&fs);
+    c = commit_confirm(dir.path(), "PROVA", plan);
+  }
+  EXPECT_FALSE(c.error);
+  EXPECT_EQ(c.written, 1);
+  EXPECT_NE(c.write_error.find("cannot write PROVA.log"), std::string::npos) << c.write_error;
+  LogFile file(dir.path(), "PROVA");
+  EXPECT_EQ(file.read(5)->qsl_rcvd, 'R');
+  EXPECT_EQ(*file.read(8), log[7]);
 }
 
 class RivlogConfirmTest : public ::testing::Test {
