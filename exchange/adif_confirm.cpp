@@ -3,6 +3,7 @@
 #include "exchange/adif_confirm.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cerrno>
 #include <cstring>
@@ -16,16 +17,6 @@
 namespace exchange {
 namespace {
 
-// Days from 1970-01-01 of a Gregorian date (the civil-from-days inverse).
-int64_t days_from_civil(int y, int m, int d) {
-  y -= m <= 2;
-  const int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const int64_t yoe = y - era * 400;
-  const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + doe - 719468;
-}
-
 // Seconds since the epoch of an ADIF date YYYYMMDD and time HHMM or HHMMSS;
 // nullopt when either does not exist.
 std::optional<int64_t> adif_seconds(std::string_view date, std::string_view time) {
@@ -35,7 +26,8 @@ std::optional<int64_t> adif_seconds(std::string_view date, std::string_view time
   const int hh = digit_value(time.substr(0, 2)), mm = digit_value(time.substr(2, 2)),
             ss = time.size() == 6 ? digit_value(time.substr(4, 2)) : 0;
   if (m < 1 || m > 12 || d < 1 || d > days_in_month(y, m) || hh > 23 || mm > 59 || ss > 59) return std::nullopt;
-  return days_from_civil(y, m, d) * 86400 + hh * 3600 + mm * 60 + ss;
+  const std::chrono::sys_days day{std::chrono::year{y} / m / d};
+  return static_cast<int64_t>(day.time_since_epoch().count()) * 86400 + hh * 3600 + mm * 60 + ss;
 }
 
 // The same of a stored QSO (2400 being 0000 of the next day).

@@ -24,33 +24,16 @@ constexpr const char* kUsage =
     "none. --dry-run reports without writing.\n";
 
 const Messages kMessages{"import"};
-int usage_error(const std::string& message) { return kMessages.usage_error(message); }
 int error(const std::string& message) { return kMessages.fail(message); }
 
 }  // namespace
 
 int run_import(const Args& args) {
-  std::string file_name, log_name;
-  bool dry_run = false;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (a == "--help" || a == "-h") {
-      std::fputs(kUsage, stdout);
-      return 0;
-    } else if (a == "--log") {
-      if (i + 1 >= args.size()) return usage_error("--log needs a name");
-      log_name = args[++i];
-    } else if (a == "--dry-run") {
-      dry_run = true;
-    } else if (a.size() > 1 && a[0] == '-') {
-      return usage_error("unknown option '" + a + "'");
-    } else if (file_name.empty() && !a.empty()) {
-      file_name = a;
-    } else {
-      return usage_error("one ADIF file at a time");
-    }
-  }
-  if (file_name.empty()) return usage_error("no ADIF file named");
+  FileCommandLine line;
+  if (int status = parse_file_command(kMessages, args, kUsage, "ADIF file", &line); status >= 0) return status;
+  const std::string& file_name = line.file;
+  std::string log_name = line.log;
+  const bool dry_run = line.dry_run;
 
   const std::filesystem::path dir = ".";
   // A missing log is started by the import; a short one is left to RIVANTO.

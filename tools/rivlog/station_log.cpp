@@ -28,6 +28,32 @@ void Messages::warn(const std::string& message) const {
   std::fprintf(stderr, "rivlog %s: warning: %s\n", command, cp437::terminal_text(message).c_str());
 }
 
+int parse_file_command(const Messages& m, const Args& args, const char* usage, const std::string& what,
+                       FileCommandLine* out) {
+  bool have_file = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--help" || a == "-h") {
+      std::fputs(usage, stdout);
+      return 0;
+    } else if (a == "--log") {
+      if (i + 1 >= args.size()) return m.usage_error("--log needs a name");
+      out->log = args[++i];
+    } else if (a == "--dry-run") {
+      out->dry_run = true;
+    } else if (a.size() > 1 && a[0] == '-') {
+      return m.usage_error("unknown option '" + a + "'");
+    } else if (!have_file && !a.empty()) {
+      out->file = a;
+      have_file = true;
+    } else {
+      return m.usage_error(a.empty() ? "an empty file name" : "one " + what + " at a time");
+    }
+  }
+  if (!have_file) return m.usage_error("no " + what + " named");
+  return -1;
+}
+
 std::string upper(std::string s) {
   for (char& c : s) c = static_cast<char>(cp437::upcase(static_cast<unsigned char>(c)));
   return s;

@@ -7,6 +7,7 @@
 
 #include "common/config_record.h"
 #include "common/station_files.h"
+#include "tools/rivlog/commands.h"
 
 namespace rivlog {
 
@@ -19,6 +20,18 @@ struct Messages {
   int fail(const std::string& message) const;
   void warn(const std::string& message) const;
 };
+
+// The command line of a command that reads one file into a log:
+// FILE ("-": standard input) [--log NAME] [--dry-run] [--help].
+struct FileCommandLine {
+  std::string file, log;
+  bool dry_run = false;
+};
+// Parses args into *out; returns -1 to go on, else the exit status of
+// --help (the usage printed) or of a wrong call (after its message). what
+// names the file in the messages ("ADIF file").
+int parse_file_command(const Messages& m, const Args& args, const char* usage, const std::string& what,
+                       FileCommandLine* out);
 
 // Capitals for a-z only, as the logbook's keyboard does.
 std::string upper(std::string s);
