@@ -164,6 +164,8 @@ struct AdiFile {
   AdiFile& operator=(const AdiFile&) = delete;
 
   bool has_header = false;
+  // The fields before <EOH> (PROGRAMID, ADIF_VER ...); empty without a header.
+  AdifRecord header;
   std::vector<AdifRecord> records;
   // A trailing record with fields but no <EOR> (left out); 0 when none.
   int unterminated_record = 0;
@@ -189,6 +191,15 @@ AdiFile parse_adx(std::string_view bytes);
 // else parse_adi.
 AdiFile parse_adif(std::string_view bytes);
 
+// A short code field (call, band, date, enumeration) as printable ASCII,
+// upper case, trimmed.
+std::string adif_code_text(std::string_view value);
+
+// Band code of a record from its BAND (any case), else its FREQ in MHz;
+// empty with *reason set when it has none here.
+std::string band_code_of_record(std::optional<std::string_view> band, std::optional<std::string_view> freq,
+                                std::string* reason);
+
 // Text of an ADIF field (ASCII, UTF-8 or Latin-1) as CP437: valid UTF-8 is
 // decoded, anything else is taken as Latin-1.
 std::string cp437_from_adif_text(std::string_view text);
@@ -203,9 +214,10 @@ struct QsoConversion {
 // One ADIF record through the rules of QSO entry: callsign upper case, at
 // most 10 characters; QSO_DATE and TIME_ON (a 0000xx time becomes 2400 of
 // the day before; seconds dropped); band from BAND, else FREQ; mode from
-// MODE/SUBMODE; reports (with STX/SRX appended as the contest serial), the
-// entry defaults of the mode when absent; locator from GRIDSQUARE (6
-// characters); notes from COMMENT, else NOTES, cut to 12; QSL fields;
+// MODE/SUBMODE; reports (with STX/SRX appended as the contest serial);
+// locator from GRIDSQUARE (6 characters); notes from COMMENT, else NOTES,
+// cut to 12; QSL fields; a report that is absent or empty is stored as none ("------"), unless a
+// contest serial comes with it (then the entry report of the mode leads it);
 // the country by find_country on the QSO's date; the slot.
 QsoConversion qso_from_adif(const AdifRecord& r, const PrefixTable& prefixes);
 

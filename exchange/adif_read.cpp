@@ -51,10 +51,11 @@ std::optional<size_t> utf8_length(std::string_view s, size_t n) {
   return i;
 }
 
-// True when the text from `at` on, blanks skipped, is the end or a tag.
+// True when the text from `at` on, blanks skipped, is the end, a tag or a
+// "//" comment (LoTW follows values with one).
 bool tag_or_end_follows(std::string_view b, size_t at) {
   while (at < b.size() && is_space(b[at])) ++at;
-  return at >= b.size() || b[at] == '<';
+  return at >= b.size() || b[at] == '<' || b.substr(at, 2) == "//";
 }
 
 bool has_high_bytes(std::string_view s) {
@@ -196,6 +197,7 @@ AdiFile parse_adi(std::string_view b) {
         // Fields before <EOH> are the header's.
         if (file.records.empty()) {
           file.has_header = true;
+          file.header = std::move(current);
           current = AdifRecord{};
         }
       }
@@ -367,6 +369,33 @@ std::string cp437_from_adif_text(std::string_view text) {
   return cp437::from_utf8(utf8);
 }
 
+std::string adif_code_text(std::string_view value) { return code_text(value); }
+
+std::string band_code_of_record(std::optional<std::string_view> band_field, std::optional<std::string_view> freq,
+                                std::string* reason) {
+  std::string band, scratch;
+  if (band_field) {
+    band = band_code_of_adif(*band_field);
+    if (band.empty()) *reason = "band " + in_quotes(code_text(*band_field)) + " has no code here";
+  } else if (freq) {
+    const std::string_view text = code_view(*freq, scratch);
+    // from_chars reads "14.025" whatever the locale.
+    double mhz = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), mhz, std::chars_format::fixed);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size()) {
+      *reason = "frequency " + in_quotes(text) + " is not a number";
+      return {};
+    }
+    std::string adif;
+    band = band_code_of_freq(mhz, &adif);
+    if (band.empty())
+      *reason = adif.empty() ? "frequency " + std::string(text) + " MHz is in no band" : "band " + adif + " has no code here";
+  } else {
+    *reason = "no band";
+  }
+  return band;
+}
+
 QsoConversion qso_from_adif(const AdifRecord& r, const PrefixTable& prefixes) {
   QsoConversion out;
   auto refuse = [&](std::string reason) {
@@ -415,25 +444,9 @@ QsoConversion qso_from_adif(const AdifRecord& r, const PrefixTable& prefixes) {
   if (year < 1950 || year > 2049) return refuse("year " + std::to_string(year) + " outside 1950-2049 of the log's dates");
 
   // Band from BAND, else from FREQ.
-  std::string band;
-  if (auto b = fields.get(kBand)) {
-    band = band_code_of_adif(*b);
-    if (band.empty()) return refuse("band " + in_quotes(code_text(*b)) + " has no code here");
-  } else if (auto f = fields.get(kFreq)) {
-    const std::string_view text = code_view(*f, scratch);
-    // from_chars reads "14.025" whatever the locale.
-    double mhz = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), mhz, std::chars_format::fixed);
-    if (text.empty() || ec != std::errc() || end != text.data() + text.size())
-      return refuse("frequency " + in_quotes(text) + " is not a number");
-    std::string adif;
-    band = band_code_of_freq(mhz, &adif);
-    if (band.empty())
-      return refuse(adif.empty() ? "frequency " + std::string(text) + " MHz is in no band"
-                                 : "band " + adif + " has no code here");
-  } else {
-    return refuse("no band");
-  }
+  std::string why;
+  const std::string band = band_code_of_record(fields.get(kBand), fields.get(kFreq), &why);
+  if (band.empty()) return refuse(why);
 
   // Mode from MODE and SUBMODE.
   const auto mode_field = fields.get(kMode);
@@ -456,11 +469,17 @@ QsoConversion qso_from_adif(const AdifRecord& r, const PrefixTable& prefixes) {
   auto report = [&](Wanted rst_name, Wanted serial_name, std::array<char, 6>& stored) {
     std::string rst_text, serial_text;
     std::string_view rst = code_view(field(rst_name), rst_text);
+    const std::string_view serial = code_view(field(serial_name), serial_text);
     if (rst.empty()) {
+      // No report given: none is stored, for the mode's usual one was never
+      // exchanged. A contest serial keeps the form contest writing stores.
+      if (!all_digits(serial)) {
+        stored.fill('-');
+        return;
+      }
       rst_text = default_report(mode);
       rst = rst_text;
     }
-    const std::string_view serial = code_view(field(serial_name), serial_text);
     // Only the first 6 characters are stored: the report, then the serial
     // (at least three digits).
     char text[16];

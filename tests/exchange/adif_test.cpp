@@ -332,9 +332,7 @@ TEST(AdifRoundTrip, ExportImportIntoAnEmptyLogGivesTheSameRecords) {
   for (size_t i = 0; i < log.size(); ++i) {
     QsoRecord want = log[i];
     if (fixed::raw(want.utc_time) == "0000") continue;  // checked below
-    // ADIF has no "no report": such a QSO comes back with the entry defaults.
-    if (is_no_report(fixed::raw(want.rst_sent))) fixed::set(want.rst_sent, default_report(fixed::raw(want.mode_code)));
-    if (is_no_report(fixed::raw(want.rst_rcvd))) fixed::set(want.rst_rcvd, default_report(fixed::raw(want.mode_code)));
+    // "No report" leaves without RST fields and comes back as "------".
     EXPECT_EQ(field_dump(back[i]), field_dump(want)) << "QSO " << i + 1;
   }
   EXPECT_EQ(field_dump(back[7]).substr(0, 14), "15.06.99|2400|");
@@ -364,8 +362,33 @@ TEST(AdifImport, FileAsDigitalModeSoftwareWritesIt) {
   ASSERT_EQ(got.size(), 3u);
   EXPECT_EQ(field_dump(got[0]), "15.03.24|0830|14 |FT8|JA1XYZ    |-15   |-09   |PM95  |TNX FER QSO!|--|4|15");
   EXPECT_EQ(field_dump(got[1]), "29.02.24|2400|7  |FT4|K1ABC     |+02   |-07   |FN42AB|------------|--|7|9");
-  EXPECT_EQ(field_dump(got[2]), "15.03.24|1000|7  |SSB|OH2BH     |59    |59    |------|LONG NOTES F|-R|3|7");
+  EXPECT_EQ(field_dump(got[2]), "15.03.24|1000|7  |SSB|OH2BH     |------|------|------|LONG NOTES F|-R|3|7");
   EXPECT_EQ(slot_name(got[0].slot_no), "14RTY");  // digital modes count in the RTTY column
+}
+
+// A report nobody gave is stored as none, never as the mode's usual one.
+TEST(AdifImport, AbsentOrEmptyReportsAreStoredAsNone) {
+  const Tables t;
+  struct Case {
+    std::string mode, reports, sent, rcvd;
+  };
+  const std::vector<Case> cases = {
+      {"FT8", "", "------", "------"},
+      {"CW", "<RST_SENT:0> <RST_RCVD:0>", "------", "------"},
+      {"SSB", "<RST_SENT:2>57", "57    ", "------"},
+      {"FT8", "<RST_RCVD:3>-12", "------", "-12   "},
+      // A contest serial keeps the form contest writing stores.
+      {"CW", "<STX:1>7 <SRX:3>123 <RST_RCVD:3>579", "599007", "579123"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode + " " + c.reports);
+    const std::string adi = "<CALL:5>I1ABC <QSO_DATE:8>20240101 <TIME_ON:4>1200 <BAND:3>20m <MODE:" +
+                            std::to_string(c.mode.size()) + ">" + c.mode + " " + c.reports + " <EOR>";
+    const std::vector<QsoRecord> got = import_all(adi, t);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(fixed::raw(got[0].rst_sent), c.sent);
+    EXPECT_EQ(fixed::raw(got[0].rst_rcvd), c.rcvd);
+  }
 }
 
 TEST(AdifImport, HeaderIsOptionalAndMayStartWithAField) {
@@ -379,7 +402,7 @@ TEST(AdifImport, HeaderIsOptionalAndMayStartWithAField) {
     ASSERT_TRUE(f.ok());
     ASSERT_EQ(f.records.size(), 1u);
     EXPECT_EQ(f.records[0].get("CALL").value_or(""), "I1ABC");
-    EXPECT_EQ(field_dump(import_all(file, t).at(0)).substr(0, 47), "01.01.24|1200|14 |CW |I1ABC     |599   |599   |");
+    EXPECT_EQ(field_dump(import_all(file, t).at(0)).substr(0, 47), "01.01.24|1200|14 |CW |I1ABC     |------|------|");
   }
 }
 
@@ -541,7 +564,8 @@ TEST(AdifImportCommit, ALogGainsAllTheNewQsosOrNone) {
   std::string adi;
   for (int i = 0; i < 40; ++i)
     adi += "<CALL:5>K" + std::to_string(i % 10) + "AB" + std::to_string(i / 10) +
-           " <QSO_DATE:8>20240101 <TIME_ON:4>1300 <BAND:3>20m <MODE:2>CW <QSL_RCVD:1>Y <EOR>\n";
+           " <QSO_DATE:8>20240101 <TIME_ON:4>1300 <BAND:3>20m <MODE:2>CW <RST_SENT:3>599 <RST_RCVD:3>579 <QSL_RCVD:1>Y "
+           "<EOR>\n";
   const AdiFile f = parse_adi(adi);
   const LogSnapshot snap = read_log_snapshot(dir.path(), "PROVA");
   ASSERT_EQ(snap.qsos, before);
@@ -651,8 +675,8 @@ TEST(AdifImport, AdxFilesGiveTheSameQsos) {
   ASSERT_EQ(f.records.size(), 2u);
   ImportPlan plan = plan_import(f, {}, t.prefixes);
   ASSERT_EQ(plan.accepted.size(), 2u);
-  EXPECT_EQ(field_dump(plan.accepted[0]), "01.05.24|1230|14 |CW |I1ABC     |599   |599   |------|J\x81RGEN & <CO|--|1|14");
-  EXPECT_EQ(field_dump(plan.accepted[1]), "01.05.24|1231|7  |FT8|DL1ABC    |599   |-08   |------|------------|--|2|9");
+  EXPECT_EQ(field_dump(plan.accepted[0]), "01.05.24|1230|14 |CW |I1ABC     |------|------|------|J\x81RGEN & <CO|--|1|14");
+  EXPECT_EQ(field_dump(plan.accepted[1]), "01.05.24|1231|7  |FT8|DL1ABC    |------|-08   |------|------------|--|2|9");
 
   struct Case {
     std::string bytes, error;

@@ -231,6 +231,16 @@ class RivlogCabrillo : public ::testing::Test {
   std::string err;
 };
 
+TEST_F(RivlogCabrillo, DashWritesStandardOutput) {
+  const ProgramRun r = run_program(tmp.path(), "rivlog", "cabrillo --from 1 --to 2 --contest TEST -o -",
+                                   "2>/dev/null </dev/null");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.output.substr(0, 18), "START-OF-LOG: 3.0\r");
+  EXPECT_EQ(rivlog("--from 1 --to 2 --contest TEST -o -"), 0);
+  EXPECT_EQ(err, "2 QSOs written to standard output\n");
+  EXPECT_FALSE(fs::exists(tmp.path() / "-"));
+}
+
 TEST_F(RivlogCabrillo, WritesTheLogsNameWithCbrByDefault) {
   ASSERT_EQ(rivlog("--from 2 --to 4 --contest cq-wpx-cw --category-power low"), 0) << err;
   const std::string cbr = read_file(tmp.path() / "GARA.cbr").bytes;

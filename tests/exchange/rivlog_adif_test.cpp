@@ -22,7 +22,9 @@ class RivlogAdifTest : public ::testing::Test {
     ASSERT_FALSE(exchange::write_dxcc_file(dir() / exchange::kDxccFileName, {{1, 248, "Italy"}, {2, 230, "Germany"}}));
   }
   const std::filesystem::path& dir() const { return tmp.path(); }
-  ProgramRun rivlog(const std::string& args) { return run_program(dir(), "rivlog", args); }
+  ProgramRun rivlog(const std::string& args, const std::string& redirect = "2>&1 </dev/null") {
+    return run_program(dir(), "rivlog", args, redirect);
+  }
   void write_log(const std::string& name, const std::vector<QsoRecord>& qsos) {
     std::string bytes;
     for (const QsoRecord& q : qsos) {
@@ -69,7 +71,7 @@ TEST_F(RivlogAdifTest, ExportWritesTheRangeAndNeverReplacesAFileUnasked) {
 TEST_F(RivlogAdifTest, ImportReportsDryRunsAndBuildsTheDxFile) {
   const std::string adi =
       "<call:5>i1abc <qso_date:8>20240315 <time_on:6>083015 <band:3>20m <mode:3>FT8 <rst_sent:3>-15 "
-      "<qsl_rcvd:1>Y <eor>\n"
+      "<rst_rcvd:3>-09 <qsl_rcvd:1>Y <eor>\n"
       "<call:6>DL1ABC <qso_date:8>20240315 <time_on:4>0900 <band:3>60m <mode:2>CW <eor>\n"
       "<call:6>DL1ABC <qso_date:8>20240315 <time_on:4>0901 <band:3>40m <mode:2>CW <eor>\n"
       "<call:5>i1abc <qso_date:8>20240315 <time_on:4>0830 <band:3>20m <mode:3>FT8 <eor>\n";
@@ -119,6 +121,51 @@ TEST_F(RivlogAdifTest, LogNamesThatLeaveTheStationDirectoryAreRefused) {
   EXPECT_EQ(r.status, 2);
   EXPECT_NE(r.output.find("no usable log set in rivanto.ini"), std::string::npos) << r.output;
   EXPECT_FALSE(std::filesystem::exists(dir() / "PROVA.adi"));
+}
+
+// "-" names standard input for import and standard output for export;
+// --since keeps the QSOs from a date on.
+TEST_F(RivlogAdifTest, StandardStreamsAndExportSinceADate) {
+  write_log("PROVA", {make_qso("01.02.24", "1200", "14", "SSB", "IK1AAA"),
+                      make_qso("01.02.24", "2400", "7", "CW", "DL1BBB", "599", "599", "------", "------------", '-',
+                               '-', 2),  // 0000 of 02.02.24
+                      make_qso("03.02.24", "0930", "7", "CW", "DL1CCC", "599", "579", "------", "------------", '-',
+                               '-', 2)});
+  ProgramRun r = rivlog("export --log PROVA --since 20240202 -o -", "2>/dev/null </dev/null");
+  EXPECT_EQ(r.status, 0);
+  const exchange::AdiFile f = exchange::parse_adi(r.output);
+  ASSERT_EQ(f.records.size(), 2u) << r.output;
+  EXPECT_EQ(f.records[0].get("CALL").value_or(""), "DL1BBB");
+  EXPECT_EQ(f.records[1].get("CALL").value_or(""), "DL1CCC");
+  EXPECT_FALSE(std::filesystem::exists(dir() / "-"));
+  r = rivlog("export --log PROVA --since 20240203 -o -", "2>&1 >/dev/null </dev/null");
+  EXPECT_EQ(r.output, "PROVA: 1 QSOs written to standard output\n");
+  r = rivlog("export --log PROVA --since 20240204 --force");
+  EXPECT_EQ(r.output, "PROVA: 0 QSOs written to PROVA.adi\n");
+  for (const char* bad : {"--since 2024020", "--since 20230229", "--since", "--since 2024-02-02"})
+    EXPECT_EQ(rivlog(std::string("export --log PROVA ") + bad).status, 2) << bad;
+
+  ASSERT_FALSE(write_file_atomic(dir() / "in.adi", "<CALL:5>I1ABC <QSO_DATE:8>20240315 <TIME_ON:4>0830 <BAND:3>20m "
+                                                   "<MODE:2>CW <RST_SENT:3>599 <RST_RCVD:3>589 <EOR>\n"));
+  r = rivlog("import - --log PROVA", "2>&1 <in.adi");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.output, "standard input: 1 imported, 0 duplicates, 0 refused\n");
+  EXPECT_EQ(LogFile(dir(), "PROVA").qso_count(), 4);
+}
+
+// A station directory without tables receives the installed ones before the
+// import, so the imported QSOs get their countries.
+TEST(RivlogDefaults, AnImportIntoABareStationFindsTheCountries) {
+  TempDir bare;
+  ASSERT_FALSE(write_file_atomic(bare.path() / "in.adi", "<CALL:5>I1ABC <QSO_DATE:8>20240315 <TIME_ON:4>0830 "
+                                                         "<BAND:3>20m <MODE:2>CW <EOR>\n"));
+  const ProgramRun r = run_program(bare.path(), "rivlog", "import in.adi --log NUOVO");
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find("rivlog: Copiati i files predefiniti: prefissi e paesi"), std::string::npos) << r.output;
+  EXPECT_TRUE(std::filesystem::exists(bare.path() / kPrefixFileName));
+  const std::optional<QsoRecord> q = LogFile(bare.path(), "NUOVO").read(1);
+  ASSERT_TRUE(q);
+  EXPECT_GT(q->country_no, 0);
 }
 
 }  // namespace

@@ -79,6 +79,15 @@ printf '<call:5>K1ABC <gridsquare:8>FN42aa11 <mode:3>FT8 <rst_sent:3>-12 <rst_rc
   seed adif digital
 printf '<?xml version="1.0"?><ADX><HEADER></HEADER><RECORDS><RECORD><CALL>I1ABC</CALL><QSO_DATE>20240101</QSO_DATE><TIME_ON>1200</TIME_ON><BAND>40m</BAND><MODE>CW</MODE></RECORD></RECORDS></ADX>' |
   seed adif adx
+# A LoTW QSL report (free header, comments after values, the end tag) and an
+# eQSL inbox, with the QSOs that they confirm before them.
+{ printf '<CALL:6>IK0ABC <QSO_DATE:8>20240315 <TIME_ON:4>2350 <BAND:3>20m <MODE:2>CW <EOR>\n'
+  printf 'ARRL Logbook of the World Status Report\nQuery:\n<PROGRAMID:4>LoTW\n<eoh>\n'
+  printf '<CALL:6>IK0ABC\n<BAND:3>20M\n<MODE:4>MFSK\n<APP_LoTW_MODEGROUP:2>CW\n<QSO_DATE:8>20240316 // QSO Date\n'
+  printf '<TIME_ON:6>001000 // QSO Start Time\n<QSL_RCVD:1>Y\n<eor>\n<APP_LoTW_EOF>\n'; } | seed adif lotw
+{ printf 'Received eQSLs for IK0XYZ\n<PROGRAMID:21>eQSL.cc DownloadInBox\n<ADIF_Ver:1>1\n<EOH>\n'
+  printf '<call:6>DL1ABC<qso_date:8>20240315<time_on:4>1215<band:3>20m<mode:3>SSB<gridsquare:4>JO40<eor>\n'; } |
+  seed adif eqsl
 
 # dxcc.dat.
 printf '1 246 Sov Mil Order of Malta\n2 260 Monaco\r\n3 0\nx 1 bad\n' | seed dxcc hand

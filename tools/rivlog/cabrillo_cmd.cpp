@@ -35,7 +35,8 @@ void help() {
       "                        default when every QSO is on 50 MHz or above)\n"
       "  --no-locators         serial numbers only\n"
       "  --log NAME            the log (default the current log of rivanto.ini)\n"
-      "  -o FILE               output file (default NAME.cbr; never a .log name)\n"
+      "  -o FILE               output file (default NAME.cbr; never a .log name;\n"
+      "                        - writes standard output)\n"
       "Run in the station directory. Nothing is written when a QSO cannot be.\n");
 }
 
@@ -125,7 +126,8 @@ int run_cabrillo(const Args& args) {
     return fail(log.error().empty() ? "cannot read " + log.path().string() : log.error());
 
   const fs::path out = output.empty() ? dir / (log_name + ".cbr") : fs::path(output);
-  if (ends_with_log(out.filename().string())) return fail("refusing to write a .log file: " + out.string());
+  if (!is_standard_stream(output) && ends_with_log(out.filename().string()))
+    return fail("refusing to write a .log file: " + out.string());
 
   const exchange::CabrilloResult r = exchange::cabrillo_log(config, records, static_cast<int>(from), options);
   if (!r.refused.empty()) {
@@ -142,8 +144,9 @@ int run_cabrillo(const Args& args) {
     }
     return fail("nothing written");
   }
-  if (const IoError err = write_file_atomic(out, r.text)) return fail(*err);
-  std::printf("%lld QSOs written to %s\n", to - from + 1, out.string().c_str());
+  if (const IoError err = write_output(out.string(), r.text)) return fail(*err);
+  std::fprintf(summary_stream(out.string()), "%lld QSOs written to %s\n", to - from + 1,
+               output_label(out.string()).c_str());
   return 0;
 }
 

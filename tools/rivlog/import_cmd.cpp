@@ -15,7 +15,8 @@ namespace {
 
 constexpr const char* kUsage =
     "Usage: rivlog import FILE [--log NAME] [--dry-run]\n"
-    "Appends the QSOs of the ADIF file FILE (.adi, or .adx XML) to log NAME (default: the\n"
+    "Appends the QSOs of the ADIF file FILE (.adi, or .adx XML; \"-\" reads standard\n"
+    "input) to log NAME (default: the\n"
     "log set in rivanto.ini) of the current station directory, then brings\n"
     "its .DX file up to date. Records that cannot be QSOs of the log are\n"
     "listed with the reason; QSOs already in the log (same callsign, date,\n"
@@ -23,33 +24,16 @@ constexpr const char* kUsage =
     "none. --dry-run reports without writing.\n";
 
 const Messages kMessages{"import"};
-int usage_error(const std::string& message) { return kMessages.usage_error(message); }
 int error(const std::string& message) { return kMessages.fail(message); }
 
 }  // namespace
 
 int run_import(const Args& args) {
-  std::string file_name, log_name;
-  bool dry_run = false;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (a == "--help" || a == "-h") {
-      std::fputs(kUsage, stdout);
-      return 0;
-    } else if (a == "--log") {
-      if (i + 1 >= args.size()) return usage_error("--log needs a name");
-      log_name = args[++i];
-    } else if (a == "--dry-run") {
-      dry_run = true;
-    } else if (!a.empty() && a[0] == '-') {
-      return usage_error("unknown option '" + a + "'");
-    } else if (file_name.empty()) {
-      file_name = a;
-    } else {
-      return usage_error("one ADIF file at a time");
-    }
-  }
-  if (file_name.empty()) return usage_error("no ADIF file named");
+  FileCommandLine line;
+  if (int status = parse_file_command(kMessages, args, kUsage, "ADIF file", &line); status >= 0) return status;
+  const std::string& file_name = line.file;
+  std::string log_name = line.log;
+  const bool dry_run = line.dry_run;
 
   const std::filesystem::path dir = ".";
   // A missing log is started by the import; a short one is left to RIVANTO.
@@ -61,12 +45,13 @@ int run_import(const Args& args) {
   const exchange::LogSnapshot log = exchange::read_log_snapshot(dir, log_name);
   if (log.error) return error(*log.error);
 
-  ReadResult adif = read_file(file_name);
-  if (adif.missing) return error(file_name + ": file not found");
+  const std::string label = input_label(file_name);
+  const ReadResult adif = read_input(file_name);
   if (adif.error) return error(*adif.error);
   const exchange::AdiFile parsed = exchange::parse_adif(adif.bytes);
-  if (!parsed.ok()) return error(file_name + ": " + parsed.error + "; nothing imported");
+  if (!parsed.ok()) return error(label + ": " + parsed.error + "; nothing imported");
 
+  copy_missing_defaults(dir);
   PrefixTablesLoad tables = load_prefix_tables(dir);
   for (const std::string& w : tables.warnings)
     kMessages.warn(cp437::to_utf8(w));
@@ -84,7 +69,7 @@ int run_import(const Args& args) {
   }
 
   std::printf("%s%s: %zu imported, %d duplicates, %zu refused", dry_run ? "dry run, nothing written: " : "",
-              file_name.c_str(), plan.accepted.size(), plan.duplicates, plan.refused.size());
+              label.c_str(), plan.accepted.size(), plan.duplicates, plan.refused.size());
   if (plan.not_imported_over_limit > 0)
     std::printf(", %d not imported: the log reached %d QSOs", plan.not_imported_over_limit, kMaxQsos);
   std::printf("\n");

@@ -21,6 +21,7 @@ constexpr Command kCommands[] = {
     {"export", rivlog::run_export, "write QSOs of a log as an ADIF (.adi) file"},
     {"import", rivlog::run_import, "append the QSOs of an ADIF file to a log"},
     {"cabrillo", rivlog::run_cabrillo, "write a range of QSOs as a Cabrillo 3.0 contest log"},
+    {"confirm", rivlog::run_confirm, "mark the QSOs an ADIF report of LoTW, eQSL or Club Log confirms"},
 };
 
 void usage(std::FILE* out) {
