@@ -4,7 +4,8 @@
 //
 // Every call goes through a FileSystem seam, so tests can inject short
 // writes and a full disk. Failures come back as values, never silently:
-// IoError is nullopt on success, else a message naming the file.
+// IoError is nullopt on success, else a message naming the file, with the
+// cause of a storage fault and the station file it concerns.
 #pragma once
 #include <sys/types.h>
 
@@ -15,7 +16,39 @@
 #include <string_view>
 #include <vector>
 
-using IoError = std::optional<std::string>;
+// Why the disk refused a read or a write. The four faults are ordinary on a
+// station computer (a full disk, a quota, a write-protected stick, a share
+// that went away): the screens say so and let the operator act, instead of
+// ending the program.
+enum class StorageCause {
+  kOther,         // anything else: a program error, a missing file
+  kNoRoom,        // ENOSPC, EDQUOT
+  kReadOnly,      // EROFS
+  kNoPermission,  // EACCES, EPERM
+  kDeviceError,   // EIO
+};
+StorageCause storage_cause(int err);
+// The cause in Italian, as every screen and command line shows it
+// ("disco pieno"); the system's text for kOther.
+std::string storage_cause_text(StorageCause cause, int err = 0);
+// What the operator can do about it, one line for the screens' windows.
+std::string_view storage_cause_advice(StorageCause cause);
+
+// A failed file operation: the message (the string itself, "what FILE:
+// cause"), its cause and the station file it concerns (the target of a
+// replacement, never its temporary file).
+struct IoFailure : std::string {
+  IoFailure() = default;
+  IoFailure(std::string message) : std::string(std::move(message)) {}
+  IoFailure(const char* message) : std::string(message) {}
+  IoFailure(std::string message, StorageCause c, std::string f)
+      : std::string(std::move(message)), cause(c), file(std::move(f)) {}
+  StorageCause cause = StorageCause::kOther;
+  std::string file;  // file name without its directory, as on disk
+  // One of the four storage faults: the same write may succeed later.
+  bool storage_fault() const { return cause != StorageCause::kOther; }
+};
+using IoError = std::optional<IoFailure>;
 
 // dir/name when that file exists; otherwise an existing file of dir whose
 // name differs only in letter case (PROVA.LOG for PROVA.log), the first in
@@ -164,6 +197,15 @@ IoError lock_for_replace(const std::filesystem::path& path, std::optional<FileLo
 // is created when missing and flushed before returning; *landed gets the
 // record number (from 1) where it went.
 IoError append_record(const std::filesystem::path& path, int k, std::string_view bytes, int* landed);
+
+// Rewrites record n of size k with bytes, but only while it still holds
+// expected (the bytes the caller read): under the FileLock, record n is
+// compared first; when another program sorted or deleted meanwhile, the
+// record is looked for by its bytes (the first equal one) and rewritten
+// where it now is. *landed gets the record number written, or 0 when no
+// record holds expected any more (nothing is written then).
+IoError rewrite_record(const std::filesystem::path& path, int n, int k, std::string_view expected,
+                       std::string_view bytes, int* landed);
 
 // Removes a file; a missing file is no error.
 IoError remove_file(const std::filesystem::path& path);

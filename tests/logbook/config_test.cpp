@@ -315,8 +315,8 @@ TEST(ConfigSave, FailureShowsWhyAndKeepsTheAnswersInMemory) {
   ts.console
       .then([&] {
         expect_save_message(ts);
-        EXPECT_EQ(ts.text(16, 12, static_cast<int>(std::strlen(std::strerror(EROFS)))), std::strerror(EROFS));
-        EXPECT_NE(ts.row(17).find("rivanto.ini"), std::string::npos);
+        EXPECT_EQ(ts.text(16, 12, 35), "Causa: disco protetto in scrittura.");
+        EXPECT_EQ(ts.text(17, 12, 46), "Togli la protezione dalla scrittura del disco.");
       })
       .press(key::kEsc);
   EXPECT_FALSE(save_config(ts.st));

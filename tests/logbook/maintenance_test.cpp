@@ -440,7 +440,7 @@ TEST(MaintenanceDiskFull, RewritesReportTheErrorAndKeepTheLogs) {
       e = r.run(t.dir());
     }
     ASSERT_TRUE(e);
-    EXPECT_NE(e->find("No space left"), std::string::npos) << *e;
+    EXPECT_NE(e->find("disco pieno"), std::string::npos) << *e;
     EXPECT_EQ(t.read_log(), newest_first());
     EXPECT_EQ(t.read_log("DEST"), numbered_log(2));
     // No temporary file stays; a .dx may be gone (it is built again).

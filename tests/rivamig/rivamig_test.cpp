@@ -304,7 +304,7 @@ TEST_F(RivamigTest, DiskFullReportsAndLeavesLogUntouched) {
   const std::string first = "Errore su disco: il file PROVA.LOG è rimasto com'era.";
   EXPECT_EQ(row_start(s, 12, first), first);
   ASSERT_EQ(s.st.final_lines.size(), 5u);
-  EXPECT_NE(s.st.final_lines[1].find("No space left on device"), std::string::npos) << s.st.final_lines[1];
+  EXPECT_NE(s.st.final_lines[1].find("disco pieno"), std::string::npos) << s.st.final_lines[1];
   const std::string last = "Conversione interrotta. Sono stati convertiti 0 files.";
   EXPECT_EQ(row_start(s, 14, last), last);
   EXPECT_EQ(s.read_file("PROVA.log"), kOldLog);
