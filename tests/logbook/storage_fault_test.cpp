@@ -1,0 +1,121 @@
+// Writes the disk refuses (full, write-protected, failing): the screens say
+// why, lose nothing and write the QSO once when the operator tries again.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "common/fixed_text.h"
+#include "common/log_file.h"
+#include "common/station_files.h"
+#include "logbook/core/log_ops.h"
+#include "logbook/scrivi/entry.h"
+#include "support/station.h"
+
+namespace {
+
+struct Fault {
+  int err;
+  const char* cause;  // row 16 of the window
+};
+const Fault kFaults[] = {{ENOSPC, "Causa: disco pieno."},
+                         {EROFS, "Causa: disco protetto in scrittura."},
+                         {EIO, "Causa: errore del disco."}};
+
+QsoRecord logged(const std::string& call, int country = 1) {
+  return make_qso("21.12.26", "0900", "144", "SSB", call, "59", "59", "------", "------------", '-', '-', country);
+}
+
+// A station with one QSO in its log and the .dx file built from it.
+void one_qso_station(TestStation& s) {
+  s.use_tiny_tables();
+  s.write_log({logged("I1AAA")});
+  ASSERT_TRUE(create_dx_file(s.dir(), "PROVA").ok);
+}
+
+const std::vector<std::string> kNewQso = {"221226", "1030", "144", "SSB", "DL1ABC", "", "", "", "", "", ""};
+
+TEST(StorageFaultEntry, TheQsoStaysOnScreenAndEnterWritesItOnceTheFaultIsGone) {
+  for (const Fault& f : kFaults) {
+    SCOPED_TRACE(f.cause);
+    TestStation s;
+    one_qso_station(s);
+    const std::string log_before = s.read_file("PROVA.log");
+    const std::string dx_before = s.read_file("PROVA.dx");
+    DiskFault disk(f.err);
+    ScopedFileSystem guard(&disk);
+    s.console.type("1");
+    for (const std::string& field : kNewQso) s.fields({field});
+    s.console
+        .then([&] {
+          EXPECT_EQ(s.text(15, 12, 40), "Non riesco a scrivere il file PROVA.LOG:");
+          EXPECT_EQ(s.text(16, 12, static_cast<int>(std::string(f.cause).size())), f.cause);
+          EXPECT_EQ(s.text(19, 12, 46), "Premi INVIO per riprovare, ESC per rinunciare.");
+          EXPECT_NE(s.row(10).find("DL1ABC"), std::string::npos) << s.row(10);
+          // Nothing of the QSO is in the log, nothing else changed.
+          EXPECT_EQ(s.read_file("PROVA.log"), log_before);
+          EXPECT_EQ(s.read_file("PROVA.dx"), dx_before);
+        })
+        .press(key::kEnter)  // still refused: the window stays
+        .then([&] {
+          EXPECT_EQ(s.text(15, 12, 40), "Non riesco a scrivere il file PROVA.LOG:");
+          disk.armed = false;
+        })
+        .press(key::kEnter)
+        .then([&] { EXPECT_EQ(s.text(4, 30, 6), "DL1ABC"); })  // now the last QSO of the log
+        .press(key::kEsc);
+    qso_entry(s.st);
+    EXPECT_EQ(s.console.keys_left(), 0u);
+    auto log = s.read_log();
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[0], logged("I1AAA"));
+    EXPECT_EQ(fixed::raw(log[1].callsign), "DL1ABC    ");
+    EXPECT_EQ(s.dx_cell(2, 31), "-");
+  }
+}
+
+TEST(StorageFaultEntry, EscGivesTheQsoUpAndTheLogAndDxStayAsTheyWere) {
+  TestStation s;
+  one_qso_station(s);
+  const std::string log_before = s.read_file("PROVA.log");
+  const std::string dx_before = s.read_file("PROVA.dx");
+  DiskFault disk(ENOSPC);
+  ScopedFileSystem guard(&disk);
+  s.console.type("1");
+  for (const std::string& field : kNewQso) s.fields({field});
+  s.console.press(key::kEsc).then([&] { EXPECT_EQ(s.text(4, 30, 6), "I1AAA "); }).press(key::kEsc);
+  qso_entry(s.st);
+  EXPECT_EQ(s.console.keys_left(), 0u);
+  EXPECT_EQ(s.read_file("PROVA.log"), log_before);
+  EXPECT_EQ(s.read_file("PROVA.dx"), dx_before);
+}
+
+QsoRecord contest_qso(const std::string& call) {
+  return make_qso("22.12.26", "0900", "144", "SSB", call, "59", "59", "------", "------------", '-', '-', 1);
+}
+
+TEST(StorageFaultEntry, AContestQsoGivenUpKeepsItsSerialAndStaysOutOfTheTally) {
+  TestStation s;
+  s.use_tiny_tables();
+  s.st.config.opt_serial_number = to_flag(true);
+  s.st.config.opt_dupe_check = to_flag(true);
+  s.write_log(std::vector<QsoRecord>(41, contest_qso("I1AAA")));
+  ASSERT_TRUE(create_dx_file(s.dir(), "PROVA").ok);
+  DiskFault disk(ENOSPC);
+  ScopedFileSystem guard(&disk);
+  s.console.type("2");
+  s.fields({"221226", "1100", "", "", "I1BBB", "\b\b\b57", "", ""});
+  s.console.then([&] { disk.armed = false; }).press(key::kEsc);
+  // The same station again: no duplicate warning, the same serial number.
+  s.fields({"1101", "I1BBB", "", "", ""});
+  s.console.press(key::kEsc);
+  qso_entry(s.st);
+  EXPECT_EQ(s.console.keys_left(), 0u);
+  auto log = s.read_log();
+  ASSERT_EQ(log.size(), 42u);
+  EXPECT_EQ(fixed::raw(log[41].callsign), "I1BBB     ");
+  EXPECT_EQ(fixed::raw(log[41].rst_sent), "59042 ");
+}
+
+}  // namespace
