@@ -9,7 +9,9 @@
 #include "common/fixed_text.h"
 #include "common/log_file.h"
 #include "common/station_files.h"
+#include "logbook/core/correct.h"
 #include "logbook/core/log_ops.h"
+#include "logbook/leggi/log_reader.h"
 #include "logbook/scrivi/entry.h"
 #include "support/station.h"
 
@@ -116,6 +118,108 @@ TEST(StorageFaultEntry, AContestQsoGivenUpKeepsItsSerialAndStaysOutOfTheTally) {
   ASSERT_EQ(log.size(), 42u);
   EXPECT_EQ(fixed::raw(log[41].callsign), "I1BBB     ");
   EXPECT_EQ(fixed::raw(log[41].rst_sent), "59042 ");
+}
+
+// --- Record rewrites ----------------------------------------------------------
+
+TEST(RecordRewrite, LandsOnTheQsoItReadWhereverAnotherProgramPutIt) {
+  const QsoRecord a = logged("I1AAA"), b = logged("I1BBB"), c = logged("I1CCC");
+  QsoRecord changed = a;
+  changed.qsl_rcvd = 'R';
+  struct Case {
+    const char* what;
+    std::vector<QsoRecord> now;  // the log when the rewrite comes
+    LogFile::Rewrite outcome;
+    int where;
+    std::vector<QsoRecord> after;
+  };
+  const Case cases[] = {
+      {"unchanged", {a, b, c}, LogFile::Rewrite::kWritten, 1, {changed, b, c}},
+      {"sorted", {c, b, a}, LogFile::Rewrite::kMoved, 3, {c, b, changed}},
+      {"an earlier QSO deleted", {b, a, c}, LogFile::Rewrite::kMoved, 2, {b, changed, c}},
+      {"deleted", {b, c}, LogFile::Rewrite::kGone, 0, {b, c}},
+      {"changed by another program", {b}, LogFile::Rewrite::kGone, 0, {b}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    TestStation s;
+    s.write_log(k.now);
+    LogFile log(s.dir(), "PROVA");
+    int where = -1;
+    EXPECT_EQ(log.rewrite(1, a, changed, &where), k.outcome);
+    EXPECT_EQ(where, k.where);
+    EXPECT_EQ(s.read_log(), k.after);
+  }
+}
+
+TEST(RecordRewrite, CorrectionAfterASortByASecondProgramCorrectsTheSameQso) {
+  TestStation s;
+  const QsoRecord a = logged("I1AAA"), b = logged("I1BBB");
+  s.write_log({a, b});
+  ASSERT_TRUE(create_dx_file(s.dir(), "PROVA").ok);
+  s.console.type("1\r").then([&] { s.write_log({b, a}); });  // the other terminal sorts
+  for (int i = 0; i < 10; ++i) s.console.press(key::kEnter);
+  s.console.type("R\r");
+  EXPECT_FALSE(correct_qso(s.st));
+  QsoRecord corrected = a;
+  corrected.qsl_rcvd = 'R';
+  EXPECT_EQ(s.read_log(), (std::vector<QsoRecord>{b, corrected}));
+  EXPECT_EQ(s.dx_cell(1, 31), "R");
+}
+
+TEST(RecordRewrite, CorrectionOfAQsoDeletedMeanwhileSaysSoAndWritesNothing) {
+  TestStation s;
+  const QsoRecord a = logged("I1AAA"), b = logged("I1BBB");
+  s.write_log({a, b});
+  ASSERT_TRUE(create_dx_file(s.dir(), "PROVA").ok);
+  s.console.type("1\r").then([&] { s.write_log({b}); });  // the other terminal deletes it
+  for (int i = 0; i < 10; ++i) s.console.press(key::kEnter);
+  s.console.type("R\r")
+      .then([&] {
+        EXPECT_EQ(s.text(15, 12, 41), "Il QSO n. 1 non è più nel file PROVA.LOG:");
+        EXPECT_EQ(s.text(18, 12, 26), "Il file è rimasto com'era.");
+      })
+      .press(key::kEsc);
+  const std::string dx_before = s.read_file("PROVA.dx");
+  EXPECT_FALSE(correct_qso(s.st));
+  EXPECT_EQ(s.console.keys_left(), 0u);
+  EXPECT_EQ(s.read_log(), std::vector<QsoRecord>{b});
+  EXPECT_EQ(s.read_file("PROVA.dx"), dx_before);
+}
+
+TEST(StorageFaultRewrite, QslUpdateAndCorrectionKeepTheLogAndGoOn) {
+  for (const Fault& f : kFaults) {
+    for (bool correction : {false, true}) {
+      SCOPED_TRACE(std::string(f.cause) + (correction ? " correction" : " QSL update"));
+      TestStation s;
+      s.write_log({logged("I2XYZ")});
+      ASSERT_TRUE(create_dx_file(s.dir(), "PROVA").ok);
+      const std::string log_before = s.read_file("PROVA.log");
+      const std::string dx_before = s.read_file("PROVA.dx");
+      DiskFault disk(f.err);
+      ScopedFileSystem guard(&disk);
+      auto check_window = [&] {
+        EXPECT_EQ(s.text(15, 12, 40), "Non riesco a scrivere il file PROVA.LOG:");
+        EXPECT_EQ(s.text(16, 12, static_cast<int>(std::string(f.cause).size())), f.cause);
+        EXPECT_EQ(s.text(18, 12, 26), "Il file è rimasto com'era.");
+      };
+      if (correction) {
+        s.console.type("1\r");
+        for (int i = 0; i < 10; ++i) s.console.press(key::kEnter);
+        s.console.type("R\r").then(check_window).press(key::kEsc);
+        EXPECT_FALSE(correct_qso(s.st));
+      } else {
+        s.console.press('A').type("I2XYZ").press(key::kEnter).type("i").press(key::kEnter).press(key::kEnter);
+        s.console.then(check_window).press(key::kEsc);
+        s.console.then([&] { EXPECT_EQ(s.text(4, 76, 1), "-"); });  // the row shows the log again
+        s.console.press('N').press('N').press(key::kEsc);
+        log_reader(s.st);
+      }
+      EXPECT_EQ(s.console.keys_left(), 0u);
+      EXPECT_EQ(s.read_file("PROVA.log"), log_before);
+      EXPECT_EQ(s.read_file("PROVA.dx"), dx_before);
+    }
+  }
 }
 
 }  // namespace
