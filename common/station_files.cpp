@@ -437,6 +437,14 @@ std::vector<std::string> remove_stale_temporaries(const fs::path& dir) {
   return removed;
 }
 
+IoError check_station_readable(const fs::path& dir) {
+  const fs::path d = dir.empty() ? fs::path(".") : dir;
+  Fd fd(file_system().open(d.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
+  if (fd.get() < 0 || ::access(d.c_str(), R_OK | X_OK) != 0)
+    return describe("Impossibile leggere il direttorio", d, errno);
+  return std::nullopt;
+}
+
 IoError remove_file(const fs::path& path) {
   if (file_system().unlink(path.c_str()) != 0 && errno != ENOENT)
     return describe("Impossibile cancellare", path, errno);

@@ -207,6 +207,11 @@ IoError append_record(const std::filesystem::path& path, int k, std::string_view
 IoError rewrite_record(const std::filesystem::path& path, int n, int k, std::string_view expected,
                        std::string_view bytes, int* landed);
 
+// The station directory can be listed and its files opened. A directory
+// the user cannot read is no new, empty station: the programs say so
+// instead of starting one there.
+IoError check_station_readable(const std::filesystem::path& dir);
+
 // Removes a file; a missing file is no error.
 IoError remove_file(const std::filesystem::path& path);
 

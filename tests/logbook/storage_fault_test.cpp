@@ -2,14 +2,21 @@
 // why, lose nothing and write the QSO once when the operator tries again.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+
+#include <algorithm>
 #include <cerrno>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "common/fixed_text.h"
 #include "common/log_file.h"
+#include "common/station_defaults.h"
 #include "common/station_files.h"
 #include "logbook/core/correct.h"
+#include "logbook/core/modules.h"
+#include "logbook/core/rivanto.h"
 #include "logbook/core/log_ops.h"
 #include "logbook/leggi/log_reader.h"
 #include "logbook/scrivi/entry.h"
@@ -118,6 +125,68 @@ TEST(StorageFaultEntry, AContestQsoGivenUpKeepsItsSerialAndStaysOutOfTheTally) {
   ASSERT_EQ(log.size(), 42u);
   EXPECT_EQ(fixed::raw(log[41].callsign), "I1BBB     ");
   EXPECT_EQ(fixed::raw(log[41].rst_sent), "59042 ");
+}
+
+// --- The station directory at start-up -------------------------------------------
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> names(const fs::path& dir) {
+  std::vector<std::string> out;
+  for (const auto& e : fs::directory_iterator(dir)) out.push_back(e.path().filename().string());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+TEST(ReadOnlyStation, StartsShowsTheLogAndEveryWriteSaysItCannot) {
+  TestStation s;
+  s.st.modules = standard_modules();
+  s.st.defaults_dir = fs::path(RIV_BINARY_DIR) / "share" / "rivanto";
+  ASSERT_FALSE(copy_station_defaults(s.st.defaults_dir, s.dir()).error);
+  s.save_config();
+  s.write_log({logged("I1AAA")});
+  ASSERT_TRUE(create_dx_file(s.dir(), "PROVA").ok);
+  const std::vector<std::string> before = names(s.dir());
+  const std::string log_before = s.read_file("PROVA.log");
+  DiskFault disk(EROFS);
+  ScopedFileSystem guard(&disk);
+  auto& k = s.console;
+  k.type("x");
+  k.type("L").then([&] { EXPECT_EQ(s.text(4, 30, 5), "I1AAA"); }).press(key::kEsc);
+  k.type("S1");
+  for (const std::string& field : kNewQso) s.fields({field});
+  k.then([&] { EXPECT_EQ(s.text(16, 12, 35), "Causa: disco protetto in scrittura."); }).press(key::kEsc);
+  k.press(key::kEsc).press(key::kEsc).type("SN");
+  EXPECT_EQ(run_logbook(s.st), 0);
+  EXPECT_EQ(k.keys_left(), 0u);
+  EXPECT_EQ(s.read_file("PROVA.log"), log_before);
+  EXPECT_EQ(names(s.dir()), before);
+}
+
+// Refuses to open the station directory, as a directory without read
+// permission does for its user.
+class UnreadableDirectory : public FileSystem {
+ public:
+  int open(const char* path, int flags, mode_t mode) override {
+    if (flags & O_DIRECTORY) {
+      errno = EACCES;
+      return -1;
+    }
+    return FileSystem::open(path, flags, mode);
+  }
+};
+
+TEST(UnreadableStation, IsNoNewStationButOneMessage) {
+  TestStation s;
+  s.st.defaults_dir = fs::path(RIV_BINARY_DIR) / "share" / "rivanto";
+  UnreadableDirectory disk;
+  ScopedFileSystem guard(&disk);
+  EXPECT_EQ(run_logbook(s.st), 1);
+  ASSERT_EQ(s.st.final_lines.size(), 4u);
+  EXPECT_EQ(s.st.final_lines[0], "Non riesco a leggere il direttorio della stazione:");
+  EXPECT_EQ(s.st.final_lines[2], "Causa: accesso negato.");
+  EXPECT_EQ(s.row(1).substr(0, 50), s.st.final_lines[0]);
+  EXPECT_TRUE(names(s.dir()).empty());  // no first-start copy, no rivanto.ini
 }
 
 // --- Record rewrites ----------------------------------------------------------
