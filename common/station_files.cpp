@@ -96,6 +96,16 @@ int FileSystem::close(int fd) { return ::close(fd); }
 int FileSystem::rename(const char* from, const char* to) { return ::rename(from, to); }
 int FileSystem::unlink(const char* path) { return ::unlink(path); }
 
+IoFailure io_failure(const char* what, const fs::path& path, int err) { return describe(what, path, err); }
+
+IoFailure for_target(IoFailure e, const fs::path& working, const fs::path& target) {
+  const std::string from = working.string(), to = target.string();
+  std::string message = e;
+  for (size_t at = message.find(from); !from.empty() && at != std::string::npos; at = message.find(from, at + to.size()))
+    message.replace(at, from.size(), to);
+  return IoFailure(std::move(message), e.cause, target.filename().string());
+}
+
 StorageCause storage_cause(int err) {
   switch (err) {
     case ENOSPC:

@@ -50,6 +50,13 @@ struct IoFailure : std::string {
 };
 using IoError = std::optional<IoFailure>;
 
+// The failure of `what` on path for errno err: "what PATH: cause", with its
+// cause and the file's name.
+IoFailure io_failure(const char* what, const std::filesystem::path& path, int err);
+// The failure e of a write to a working file (NAME.tmp, prefissi.$$$), told
+// about the station file it was to replace: messages name that file.
+IoFailure for_target(IoFailure e, const std::filesystem::path& working, const std::filesystem::path& target);
+
 // dir/name when that file exists; otherwise an existing file of dir whose
 // name differs only in letter case (PROVA.LOG for PROVA.log), the first in
 // name order; otherwise dir/name (the name a new file gets).
