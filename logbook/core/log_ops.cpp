@@ -62,20 +62,6 @@ void check(AppState& st, const DxResult& r, bool stale_on_failure) {
   if (stale_on_failure) drop_dx_file(st);
 }
 
-void show_gone(AppState& st, int n) {
-  beep(st);
-  const ScreenStore before = st.screen().memory();
-  const uint8_t colour = st.colour;
-  open_window(st, 13, 8, 20, 73);
-  put(st, 13, 35, " ATTENZIONE ");
-  put(st, 15, 12, "Il QSO n." + spaced(n) + "non è più nel file " + st.log_name + ".LOG:");
-  put(st, 16, 12, "un altro programma lo ha cambiato o cancellato.");
-  put(st, 18, 12, "Il file è rimasto com'era.");
-  wait_for_esc(st);
-  st.screen().load(before);
-  st.colour = colour;
-}
-
 const char* const kLogKept = "Il file è rimasto com'era.";
 }  // namespace
 
@@ -153,7 +139,7 @@ int write_qso(AppState& st, int n, const QsoRecord& as_read) {
       st.qso_as_read = st.current_qso;
       return where;
     case LogFile::Rewrite::kGone:
-      show_gone(st, n);
+      record_gone_window(st, "Il QSO n." + spaced(n) + "non è più nel file " + st.log_name + ".LOG:");
       return 0;
     case LogFile::Rewrite::kFailed:
       break;

@@ -483,6 +483,20 @@ bool storage_fault_window(AppState& st, const IoFailure& f, std::string_view nex
   return again;
 }
 
+void record_gone_window(AppState& st, std::string_view what) {
+  const ScreenStore before = st.screen().memory();
+  const uint8_t colour = st.colour;
+  beep(st);
+  open_window(st, 13, 8, 20, 73);
+  put(st, 13, 35, " ATTENZIONE ");
+  put(st, 15, 12, what);
+  put(st, 16, 12, "un altro programma lo ha cambiato o cancellato.");
+  put(st, 18, 12, "Il file è rimasto com'era.");
+  wait_for_esc(st);
+  st.screen().load(before);
+  st.colour = colour;
+}
+
 // --- Printer -------------------------------------------------------------------
 
 bool printer_not_ready_dialog(AppState& st) {

@@ -129,6 +129,11 @@ struct IoFailure;
 bool storage_fault_window(AppState& st, const IoFailure& f, std::string_view next_line, bool retry,
                           std::string_view file = {});
 
+// The window of a record rewrite that found its record gone (another
+// program changed or deleted it): what line names, then that nothing was
+// written; waits for ESC and gives the screen back.
+void record_gone_window(AppState& st, std::string_view what);
+
 // --- Printer -------------------------------------------------------------------
 // Sends bytes to the printer. A failed write opens the printer-not-ready
 // dialog: Enter retries the same write, ESC sets device_aborted and returns

@@ -4,7 +4,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -443,6 +445,54 @@ TEST(AggprefCrash, KilledResortLeavesEachTableOldOrNew) {
   }
   EXPECT_TRUE(finished);
   EXPECT_EQ(killed, 8);  // write, flush and two renames for each table
+}
+
+}  // namespace
+
+namespace {
+
+// The correction of country 5 (Y2): its status D becomes V.
+void correct_country_status(HeadlessConsole& keys, TestStation& ts, const std::function<void()>& meanwhile) {
+  keys.press('O');
+  ts.fields({"5"});
+  keys.press(key::kEnter).press(key::kEnter).press(key::kEnter).press(key::kBackspace).then(meanwhile);
+  ts.fields({"V"});
+}
+
+TEST_F(AggprefTest, CorrectionAfterAResortByAnotherProgramLandsOnItsCountry) {
+  std::vector<CountryEntry> resorted = fixture_countries();
+  std::rotate(resorted.begin(), resorted.begin() + 4, resorted.end());  // Y2 now first
+  correct_country_status(keys, ts, [&] { ts.write_file("paesi.dat", bytes_of(resorted)); });
+  keys.press(key::kEsc);
+  prefix_editor(st);
+  EXPECT_EQ(keys.keys_left(), 0u);
+  // The editor re-sorts on leaving: compare the records in any order.
+  auto records = [](const std::string& bytes) {
+    std::vector<std::string> out;
+    for (size_t i = 0; i + CountryEntry::kSize <= bytes.size(); i += CountryEntry::kSize)
+      out.push_back(bytes.substr(i, CountryEntry::kSize));
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  std::vector<CountryEntry> expected = fixture_countries();
+  expected[4] = country_entry("Y2", 5, "GERMANIA EST");
+  EXPECT_EQ(records(countries()), records(bytes_of(expected)));
+}
+
+TEST_F(AggprefTest, ACorrectionTheDiskRefusesKeepsTheTable) {
+  for (int err : {ENOSPC, EROFS, EIO}) {
+    SCOPED_TRACE(err);
+    write_tables(fixture_prefixes(), fixture_countries());
+    DiskFault disk(err);
+    ScopedFileSystem guard(&disk);
+    correct_country_status(keys, ts, [] {});
+    keys.then([&] { EXPECT_EQ(ts.text(15, 12, 40), "Non riesco a scrivere il file PAESI.DAT:"); }).press(key::kEsc);
+    keys.press(key::kEsc);
+    prefix_editor(st);
+    EXPECT_EQ(keys.keys_left(), 0u);
+    EXPECT_EQ(countries(), bytes_of(fixture_countries()));
+    expect_no_temporary_files();
+  }
 }
 
 }  // namespace
