@@ -312,6 +312,24 @@ TEST_F(RivamigTest, DiskFullReportsAndLeavesLogUntouched) {
   EXPECT_EQ(dir_names(), (std::vector<std::string>{"PROVA.log", "PROVA.old", "paesi.dat", "prefissi.dat"}));
 }
 
+TEST_F(RivamigTest, ReadOnlyOrFailingDiskReportsItsCauseAndLeavesTheLog) {
+  for (const auto& [err, cause] : {std::pair{EROFS, "disco protetto in scrittura"}, std::pair{EIO, "errore del disco"}}) {
+    SCOPED_TRACE(cause);
+    s.write_file("PROVA.log", kOldLog);
+    s.write_file("PROVA.old", "earlier");
+    s.st.final_lines.clear();
+    DiskFault disk(err);
+    ScopedFileSystem guard(&disk);
+    EXPECT_EQ(run_converting(), 1);
+    ASSERT_EQ(s.st.final_lines.size(), 5u);
+    EXPECT_NE(s.st.final_lines[1].find(cause), std::string::npos) << s.st.final_lines[1];
+    EXPECT_EQ(s.st.final_lines[1].find(".tmp"), std::string::npos) << s.st.final_lines[1];
+    EXPECT_EQ(s.read_file("PROVA.log"), kOldLog);
+    EXPECT_EQ(s.read_file("PROVA.old"), "earlier");
+    EXPECT_EQ(dir_names(), (std::vector<std::string>{"PROVA.log", "PROVA.old", "paesi.dat", "prefissi.dat"}));
+  }
+}
+
 // --- Crash safety ----------------------------------------------------------
 
 // Kills the process just before, or just after, the new log is renamed
