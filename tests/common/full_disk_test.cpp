@@ -1,0 +1,109 @@
+// The file layer on a real full file system: a small tmpfs mounted in a
+// private mount namespace of a child process (root only; skipped otherwise).
+#include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "common/log_file.h"
+#include "common/station_files.h"
+#include "support/program_run.h"
+#include "support/station.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kCannotMount = 77;
+
+// Child side: a failed check prints why and ends the child with 1.
+void check(bool ok, const std::string& what) {
+  if (ok) return;
+  std::fprintf(stderr, "full disk: %s\n", what.c_str());
+  std::fflush(stderr);
+  _exit(1);
+}
+
+std::string bytes_of(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// Fills the file system of dir until a write fails.
+void fill(const fs::path& dir) {
+  FILE* f = std::fopen((dir / "filler").c_str(), "wb");
+  check(f != nullptr, "filler not created");
+  const std::string block(4096, 'x');
+  while (std::fwrite(block.data(), 1, block.size(), f) == block.size() && std::fflush(f) == 0) {
+  }
+  std::fclose(f);
+}
+
+void run_on_full_tmpfs(const fs::path& dir) {
+  // 64 QSOs: exactly one page, so the next QSO needs a page the disk has not.
+  std::string image;
+  for (int i = 0; i < 64; ++i) {
+    const auto b = make_qso("22.12.26", "1030", "144", "SSB", "I1AA" + std::to_string(i % 10)).to_bytes();
+    image.append(reinterpret_cast<const char*>(b.data()), b.size());
+  }
+  check(!write_file_atomic(dir / "PROVA.log", image), "log not written");
+  check(!write_file_atomic(dir / "paesi.dat", "old"), "table not written");
+  fill(dir);
+
+  LogFile log(dir, "PROVA");
+  const QsoRecord next = make_qso("22.12.26", "1031", "144", "SSB", "DL1ABC");
+  check(log.append(next) == 0, "append on a full disk succeeded");
+  check(log.fault() && log.fault()->cause == StorageCause::kNoRoom, "append fault is not 'no room': " + log.error());
+  check(log.error().find("disco pieno") != std::string::npos, "message: " + log.error());
+  check(bytes_of(dir / "PROVA.log") == image, "log changed by the failed append");
+
+  const IoError replaced = write_file_atomic(dir / "paesi.dat", std::string(20000, 'n'));
+  check(replaced && replaced->cause == StorageCause::kNoRoom, "replacement on a full disk not refused");
+  check(replaced->find(".tmp") == std::string::npos, "message names the temporary file: " + *replaced);
+  check(bytes_of(dir / "paesi.dat") == "old", "table changed by the failed replacement");
+
+  // rivlog: status 1, one line, no output file.
+  const ProgramRun r = run_program(dir, "rivlog", "export --log PROVA -o tutto.adi");
+  check(r.status == 1, "rivlog export status " + std::to_string(r.status) + ": " + r.output);
+  const size_t last = r.output.rfind('\n', r.output.size() - 2);
+  const std::string line = r.output.substr(last == std::string::npos ? 0 : last + 1);
+  check(line.starts_with("rivlog export: ") && line.find("tutto.adi: disco pieno") != std::string::npos,
+        "rivlog's last line: " + r.output);
+  check(!fs::exists(dir / "tutto.adi"), "rivlog left a half-written file");
+
+  for (const auto& e : fs::directory_iterator(dir))
+    check(e.path().filename().string().find(".tmp") == std::string::npos, "left behind: " + e.path().string());
+
+  // Space freed: the same QSO goes in once.
+  fs::remove(dir / "filler");
+  check(log.append(next) == 65, "append after freeing space");
+  check(bytes_of(dir / "PROVA.log").size() == 65 * 64, "log is not 65 QSOs");
+}
+
+TEST(RealFullDisk, RefusedWritesLoseNothingAndTheRetryWritesOnce) {
+  if (geteuid() != 0) GTEST_SKIP() << "mounting a small tmpfs needs root";
+  TempDir tmp;
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        mount("tmpfs", tmp.path().c_str(), "tmpfs", 0, "size=64k") != 0)
+      _exit(kCannotMount);
+    run_on_full_tmpfs(tmp.path());
+    umount(tmp.path().c_str());
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == kCannotMount) GTEST_SKIP() << "no private mount namespace with a tmpfs here";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "see the child's message above";
+}
+
+}  // namespace
