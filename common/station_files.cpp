@@ -229,12 +229,14 @@ IoError lock_failure(const FileLock& lock, const fs::path& path) {
 
 }  // namespace
 
-std::string file_busy_message(const fs::path& path) {
+std::string shown_name(const fs::path& path) {
   std::string name = path.filename().string();
   for (char& c : name)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return "Il file " + name + std::string(kBusy);
+  return name;
 }
+
+std::string file_busy_message(const fs::path& path) { return "Il file " + shown_name(path) + std::string(kBusy); }
 
 bool is_file_busy(const IoError& error) { return error && error->ends_with(kBusy); }
 

@@ -188,6 +188,10 @@ class FileLock {
 inline constexpr int kRecordLockWaitMs = 30000;
 inline constexpr int kReplaceLockWaitMs = 2000;
 
+// A station file's name as messages show it: the name without its
+// directory, in capitals (PROVA.LOG, PAESI.DAT).
+std::string shown_name(const std::filesystem::path& path);
+
 // The message of a lock held by another program, and its test, for the
 // screens that show it in a window of their own instead of failing.
 std::string file_busy_message(const std::filesystem::path& path);

@@ -180,10 +180,7 @@ bool rewrite_entry(AppState& st, const fs::path& path, int n, const Entry& as_re
   if (!written(st, rewrite_record(path, n, Entry::kSize, entry_bytes(as_read), entry_bytes(e), &landed), path))
     return false;
   if (landed != 0) return true;
-  std::string name = path.filename().string();
-  for (char& c : name)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  record_gone_window(st, "Il record letto non è più nel file " + name + ":");
+  record_gone_window(st, "Il record letto non è più nel file " + shown_name(path) + ":");
   return false;
 }
 

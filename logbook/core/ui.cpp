@@ -449,9 +449,7 @@ bool storage_fault_window(AppState& st, const IoFailure& f, std::string_view nex
                           std::string_view file) {
   const ScreenStore before = st.screen().memory();
   const uint8_t colour = st.colour;
-  std::string name(f.file.empty() ? file : std::string_view(f.file));
-  for (char& c : name)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  const std::string name = shown_name(std::string(f.file.empty() ? file : std::string_view(f.file)));
   // Without a cause of its own the message is shown as it reads, after its
   // "what FILE: " part.
   std::string cause = f.storage_fault() ? storage_cause_text(f.cause) : std::string(f);
