@@ -453,6 +453,35 @@ TEST(MaintenanceDiskFull, RewritesReportTheErrorAndKeepTheLogs) {
   }
 }
 
+TEST(MaintenanceDiskFull, ReadOnlyOrFailingDiskKeepsTheLogsAndTheRetryWritesOnce) {
+  for (int err : {EROFS, EIO}) {
+    for (const Rewrite& r : rewrites()) {
+      SCOPED_TRACE(std::string(r.name) + " " + std::to_string(err));
+      TestStation t;
+      set_up(t);
+      DiskFault disk(err);
+      ScopedFileSystem guard(&disk);
+      const IoError e = r.run(t.dir());
+      ASSERT_TRUE(e);
+      EXPECT_TRUE(e->storage_fault()) << *e;
+      EXPECT_EQ(t.read_log(), newest_first());
+      EXPECT_EQ(t.read_log("DEST"), numbered_log(2));
+      EXPECT_EQ(t.read_file("PROVA.dx"), std::string(kDxFileSize, '-'));
+      for (const std::string& name : dir_names(t.dir())) EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
+      // The fault gone, the same rewrite is done once.
+      disk.armed = false;
+      EXPECT_FALSE(r.run(t.dir()));
+      if (r.copies) {
+        std::vector<QsoRecord> dest = numbered_log(2);
+        for (const QsoRecord& q : pick(newest_first(), {4, 5, 6})) dest.push_back(q);
+        EXPECT_EQ(t.read_log("DEST"), dest);
+      } else {
+        EXPECT_EQ(t.read_log(), pick(newest_first(), r.expected));
+      }
+    }
+  }
+}
+
 TEST_F(MaintenanceTest, DiskFullDuringTheSortSaysWhyAndKeepsTheLog) {
   ts.write_log(newest_first());
   ts.write_file("PROVA.dx", std::string(kDxFileSize, '-'));  // nothing to build on opening

@@ -272,21 +272,34 @@ TEST(StorageFaultRewrite, QslUpdateAndCorrectionKeepTheLogAndGoOn) {
         EXPECT_EQ(s.text(16, 12, static_cast<int>(std::string(f.cause).size())), f.cause);
         EXPECT_EQ(s.text(18, 12, 26), "Il file è rimasto com'era.");
       };
-      if (correction) {
-        s.console.type("1\r");
-        for (int i = 0; i < 10; ++i) s.console.press(key::kEnter);
-        s.console.type("R\r").then(check_window).press(key::kEsc);
-        EXPECT_FALSE(correct_qso(s.st));
-      } else {
-        s.console.press('A').type("I2XYZ").press(key::kEnter).type("i").press(key::kEnter).press(key::kEnter);
-        s.console.then(check_window).press(key::kEsc);
-        s.console.then([&] { EXPECT_EQ(s.text(4, 76, 1), "-"); });  // the row shows the log again
-        s.console.press('N').press('N').press(key::kEsc);
-        log_reader(s.st);
-      }
-      EXPECT_EQ(s.console.keys_left(), 0u);
+      // The same change, once the fault is gone, is written once.
+      auto change = [&](bool fault_gone) {
+        if (correction) {
+          s.console.type("1\r");
+          for (int i = 0; i < 10; ++i) s.console.press(key::kEnter);
+          s.console.type("R\r");
+          if (!fault_gone) s.console.then(check_window).press(key::kEsc);
+          EXPECT_FALSE(correct_qso(s.st));
+        } else {
+          s.console.press('A').type("I2XYZ").press(key::kEnter).type("i").press(key::kEnter).press(key::kEnter);
+          if (!fault_gone) {
+            s.console.then(check_window).press(key::kEsc);
+            s.console.then([&] { EXPECT_EQ(s.text(4, 76, 1), "-"); });  // the row shows the log again
+          }
+          s.console.press('N').press('N').press(key::kEsc);
+          log_reader(s.st);
+        }
+        EXPECT_EQ(s.console.keys_left(), 0u);
+      };
+      change(false);
       EXPECT_EQ(s.read_file("PROVA.log"), log_before);
       EXPECT_EQ(s.read_file("PROVA.dx"), dx_before);
+      disk.armed = false;
+      change(true);
+      const auto log = s.read_log();
+      ASSERT_EQ(log.size(), 1u);
+      EXPECT_EQ(correction ? log[0].qsl_rcvd : log[0].qsl_sent, correction ? 'R' : 'I');
+      EXPECT_EQ(s.dx_cell(1, 31), correction ? "R" : "I");
     }
   }
 }
