@@ -324,6 +324,28 @@ TEST(ConfigSave, FailureShowsWhyAndKeepsTheAnswersInMemory) {
   EXPECT_EQ(ts.read_file("rivanto.ini"), on_disk);
 }
 
+TEST(ConfigSave, FullOrFailingDiskKeepsTheFileAndTheNextSaveWritesIt) {
+  for (const auto& [err, cause] : {std::pair{ENOSPC, "Causa: disco pieno."}, std::pair{EIO, "Causa: errore del disco."}}) {
+    SCOPED_TRACE(cause);
+    TestStation ts;
+    ts.save_config();
+    const std::string on_disk = ts.read_file("rivanto.ini");
+    DiskFault disk(err);
+    ScopedFileSystem guard(&disk);
+    fixed::set(ts.st.config.own_call, "IZ9ZZZ");
+    ts.console.then([&, cause = cause] { EXPECT_EQ(ts.text(16, 12, static_cast<int>(std::strlen(cause))), cause); })
+        .press(key::kEsc);
+    EXPECT_FALSE(save_config(ts.st));
+    EXPECT_EQ(ts.read_file("rivanto.ini"), on_disk);
+    for (const auto& e : fs::directory_iterator(ts.dir()))
+      EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+    disk.armed = false;
+    EXPECT_TRUE(save_config(ts.st));
+    EXPECT_EQ(fixed::text(read_config_file(ts.dir()).own_call), "IZ9ZZZ");
+    EXPECT_EQ(ts.console.keys_left(), 0u);
+  }
+}
+
 TEST(ConfigSave, ReadOnlyStationDirectory) {
   if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only directories";
   TestStation ts;
