@@ -275,6 +275,7 @@ IoError rewrite_record(const fs::path& path, int n, int k, std::string_view expe
                        int* landed) {
   *landed = 0;
   FileLock lock(path, kRecordLockWaitMs, false);
+  if (lock.missing()) return std::nullopt;  // the whole file was deleted: the record is gone
   if (!lock.held()) return lock_failure(lock, path);
   const auto size = static_cast<size_t>(k);
   std::string found;

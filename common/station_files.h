@@ -214,7 +214,8 @@ IoError append_record(const std::filesystem::path& path, int k, std::string_view
 // compared first; when another program sorted or deleted meanwhile, the
 // record is looked for by its bytes (the first equal one) and rewritten
 // where it now is. *landed gets the record number written, or 0 when no
-// record holds expected any more (nothing is written then).
+// record holds expected any more or the file is gone (nothing is written
+// then).
 IoError rewrite_record(const std::filesystem::path& path, int n, int k, std::string_view expected,
                        std::string_view bytes, int* landed);
 

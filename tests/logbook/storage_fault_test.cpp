@@ -208,16 +208,18 @@ TEST(RecordRewrite, LandsOnTheQsoItReadWhereverAnotherProgramPutIt) {
       {"an earlier QSO deleted", {b, a, c}, LogFile::Rewrite::kMoved, 2, {b, changed, c}},
       {"deleted", {b, c}, LogFile::Rewrite::kGone, 0, {b, c}},
       {"changed by another program", {b}, LogFile::Rewrite::kGone, 0, {b}},
+      {"the whole log deleted", {}, LogFile::Rewrite::kGone, 0, {}},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
     TestStation s;
-    s.write_log(k.now);
+    if (!k.now.empty()) s.write_log(k.now);
     LogFile log(s.dir(), "PROVA");
     int where = -1;
     EXPECT_EQ(log.rewrite(1, a, changed, &where), k.outcome);
     EXPECT_EQ(where, k.where);
     EXPECT_EQ(s.read_log(), k.after);
+    EXPECT_EQ(s.exists("PROVA.log"), !k.now.empty());
   }
 }
 
