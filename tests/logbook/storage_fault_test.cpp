@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <filesystem>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "common/fixed_text.h"
@@ -98,6 +100,60 @@ TEST(StorageFaultEntry, EscGivesTheQsoUpAndTheLogAndDxStayAsTheyWere) {
   EXPECT_EQ(s.console.keys_left(), 0u);
   EXPECT_EQ(s.read_file("PROVA.log"), log_before);
   EXPECT_EQ(s.read_file("PROVA.dx"), dx_before);
+}
+
+// Refuses, while armed, the writes into files whose name ends in suffix.
+class FileFault : public FileSystem {
+ public:
+  explicit FileFault(std::string suffix) : suffix_(std::move(suffix)) {}
+  int open(const char* path, int flags, mode_t mode) override {
+    const int fd = FileSystem::open(path, flags, mode);
+    if (fd >= 0 && std::string_view(path).ends_with(suffix_)) faulty_fd_ = fd;
+    return fd;
+  }
+  int close(int fd) override {
+    if (fd == faulty_fd_) faulty_fd_ = -1;
+    return FileSystem::close(fd);
+  }
+  ssize_t pwrite(int fd, const void* buf, size_t n, off_t offset) override {
+    if (armed && fd == faulty_fd_) {
+      errno = ENOSPC;
+      return -1;
+    }
+    return FileSystem::pwrite(fd, buf, n, offset);
+  }
+  bool armed = true;
+
+ private:
+  std::string suffix_;
+  int faulty_fd_ = -1;
+};
+
+TEST(StorageFaultEntry, ADxMergeTheDiskRefusesIsTriedAgainOrTheDxIsBuiltAfresh) {
+  for (bool retry : {true, false}) {
+    SCOPED_TRACE(retry ? "ENTER once the space is freed" : "ESC");
+    TestStation s;
+    one_qso_station(s);
+    FileFault disk(".dx");
+    ScopedFileSystem guard(&disk);
+    s.console.type("1");
+    for (const std::string& field : kNewQso) s.fields({field});
+    s.console.then([&] {
+      EXPECT_EQ(s.text(15, 12, 39), "Non riesco a scrivere il file PROVA.DX:");
+      EXPECT_EQ(s.read_log().size(), 2u);  // the QSO itself is in the log
+      disk.armed = !retry;
+    });
+    s.console.press(retry ? key::kEnter : key::kEsc).press(key::kEsc);
+    qso_entry(s.st);
+    EXPECT_EQ(s.console.keys_left(), 0u);
+    ASSERT_EQ(s.read_log().size(), 2u);
+    if (retry) {
+      EXPECT_EQ(s.dx_cell(2, 31), "-");
+    } else {
+      // No .dx that disagrees with the log: the next opening builds it.
+      EXPECT_FALSE(s.exists("PROVA.dx"));
+    }
+  }
 }
 
 QsoRecord contest_qso(const std::string& call) {
