@@ -26,11 +26,15 @@ bool read_qso(AppState& st, int n);
 // Other disk errors end the program with the fatal message.
 int write_qso(AppState& st, int n);
 int write_qso(AppState& st, int n, const QsoRecord& as_read);
-// Builds the .dx file from the whole log, with its progress window.
+// Builds the .dx file from the whole log, with its progress window. A disk
+// that refuses it is told in the storage-fault window; the log is usable
+// without it and the next opening tries again.
 void create_dx_file(AppState& st);
 // Merges current_qso into its .dx cell. A merge the disk refuses shows the
 // storage-fault window (ENTER tries again); given up, the .dx file is
 // removed so the next opening of the log builds it again from the log.
 void update_dx_status(AppState& st);
-// Recomputes one .dx cell from the log, with its progress window.
+// Recomputes one .dx cell from the log, with its progress window; a cell
+// the disk refuses is told in the storage-fault window and the .dx file
+// is removed, to be built again from the log.
 void rebuild_dx_entry(AppState& st, int country, int slot);
