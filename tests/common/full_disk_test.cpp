@@ -1,5 +1,6 @@
-// The file layer on a real full file system: a small tmpfs mounted in a
-// private mount namespace of a child process (root only; skipped otherwise).
+// The file layer on real faults, each in a child process (root only;
+// skipped otherwise): a full file system (a small tmpfs mounted in a
+// private mount namespace) and a station directory the user may not read.
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/mount.h>
@@ -20,7 +21,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kCannotMount = 77;
+constexpr int kCannotSetUp = 77;  // the child's exit status when the fault cannot be made
 
 // Child side: a failed check prints why and ends the child with 1.
 void check(bool ok, const std::string& what) {
@@ -94,7 +95,7 @@ TEST(RealFullDisk, RefusedWritesLoseNothingAndTheRetryWritesOnce) {
   if (pid == 0) {
     if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
         mount("tmpfs", tmp.path().c_str(), "tmpfs", 0, "size=64k") != 0)
-      _exit(kCannotMount);
+      _exit(kCannotSetUp);
     run_on_full_tmpfs(tmp.path());
     umount(tmp.path().c_str());
     _exit(0);
@@ -102,7 +103,33 @@ TEST(RealFullDisk, RefusedWritesLoseNothingAndTheRetryWritesOnce) {
   int status = 0;
   ASSERT_EQ(waitpid(pid, &status, 0), pid);
   ASSERT_TRUE(WIFEXITED(status));
-  if (WEXITSTATUS(status) == kCannotMount) GTEST_SKIP() << "no private mount namespace with a tmpfs here";
+  if (WEXITSTATUS(status) == kCannotSetUp) GTEST_SKIP() << "no private mount namespace with a tmpfs here";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "see the child's message above";
+}
+
+}  // namespace
+
+namespace {
+
+// A real directory the user may not read: checked by a child that gives
+// up root for the unprivileged user (root only; skipped otherwise).
+TEST(RealUnreadableStation, IsReportedAsNoPermission) {
+  if (geteuid() != 0) GTEST_SKIP() << "changing to another user needs root";
+  TempDir tmp;
+  fs::permissions(tmp.path(), fs::perms::owner_all | fs::perms::others_exec);  // 0701: no listing
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(kCannotSetUp);
+    const IoError e = check_station_readable(tmp.path());
+    check(e && e->cause == StorageCause::kNoPermission, e ? "wrong cause: " + *e : "readable");
+    check(!check_station_readable("/"), "/ is not readable");
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == kCannotSetUp) GTEST_SKIP() << "cannot change to the unprivileged user here";
   EXPECT_EQ(WEXITSTATUS(status), 0) << "see the child's message above";
 }
 
