@@ -85,9 +85,16 @@ void run_on_full_tmpfs(const fs::path& dir) {
   fs::remove(dir / "filler");
   check(log.append(next) == 65, "append after freeing space");
   check(bytes_of(dir / "PROVA.log").size() == 65 * 64, "log is not 65 QSOs");
+
+  // Mounted read-only: the append is refused as such and changes nothing.
+  const std::string log_now = bytes_of(dir / "PROVA.log");
+  check(mount(nullptr, dir.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0, "remount read-only");
+  check(log.append(next) == 0, "append on a read-only mount succeeded");
+  check(log.fault() && log.fault()->cause == StorageCause::kReadOnly, "fault is not 'read-only': " + log.error());
+  check(bytes_of(dir / "PROVA.log") == log_now, "log changed on a read-only mount");
 }
 
-TEST(RealFullDisk, RefusedWritesLoseNothingAndTheRetryWritesOnce) {
+TEST(RealFullDisk, RefusedWritesLoseNothingTheRetryWritesOnceAndReadOnlyIsTold) {
   if (geteuid() != 0) GTEST_SKIP() << "mounting a small tmpfs needs root";
   TempDir tmp;
   const pid_t pid = fork();
