@@ -459,6 +459,22 @@ void correct_country_status(HeadlessConsole& keys, TestStation& ts, const std::f
   ts.fields({"V"});
 }
 
+// The records of a country table in name order: the editor re-sorts the
+// table on leaving, so the tests compare them in any order.
+std::vector<std::string> country_records(const std::string& bytes) {
+  std::vector<std::string> out;
+  for (size_t i = 0; i + CountryEntry::kSize <= bytes.size(); i += CountryEntry::kSize)
+    out.push_back(bytes.substr(i, CountryEntry::kSize));
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+std::vector<CountryEntry> corrected_countries() {
+  std::vector<CountryEntry> c = fixture_countries();
+  c[4] = country_entry("Y2", 5, "GERMANIA EST");
+  return c;
+}
+
 TEST_F(AggprefTest, CorrectionAfterAResortByAnotherProgramLandsOnItsCountry) {
   std::vector<CountryEntry> resorted = fixture_countries();
   std::rotate(resorted.begin(), resorted.begin() + 4, resorted.end());  // Y2 now first
@@ -466,20 +482,10 @@ TEST_F(AggprefTest, CorrectionAfterAResortByAnotherProgramLandsOnItsCountry) {
   keys.press(key::kEsc);
   prefix_editor(st);
   EXPECT_EQ(keys.keys_left(), 0u);
-  // The editor re-sorts on leaving: compare the records in any order.
-  auto records = [](const std::string& bytes) {
-    std::vector<std::string> out;
-    for (size_t i = 0; i + CountryEntry::kSize <= bytes.size(); i += CountryEntry::kSize)
-      out.push_back(bytes.substr(i, CountryEntry::kSize));
-    std::sort(out.begin(), out.end());
-    return out;
-  };
-  std::vector<CountryEntry> expected = fixture_countries();
-  expected[4] = country_entry("Y2", 5, "GERMANIA EST");
-  EXPECT_EQ(records(countries()), records(bytes_of(expected)));
+  EXPECT_EQ(country_records(countries()), country_records(bytes_of(corrected_countries())));
 }
 
-TEST_F(AggprefTest, ACorrectionTheDiskRefusesKeepsTheTable) {
+TEST_F(AggprefTest, ACorrectionTheDiskRefusesKeepsTheTableAndIsDoneOnceAfter) {
   for (int err : {ENOSPC, EROFS, EIO}) {
     SCOPED_TRACE(err);
     write_tables(fixture_prefixes(), fixture_countries());
@@ -492,6 +498,13 @@ TEST_F(AggprefTest, ACorrectionTheDiskRefusesKeepsTheTable) {
     EXPECT_EQ(keys.keys_left(), 0u);
     EXPECT_EQ(countries(), bytes_of(fixture_countries()));
     expect_no_temporary_files();
+    // The fault gone, the same correction is written once.
+    disk.armed = false;
+    correct_country_status(keys, ts, [] {});
+    keys.press(key::kEsc);
+    prefix_editor(st);
+    EXPECT_EQ(keys.keys_left(), 0u);
+    EXPECT_EQ(country_records(countries()), country_records(bytes_of(corrected_countries())));
   }
 }
 
