@@ -85,7 +85,7 @@ ConfigRecord read_config_file(const std::filesystem::path& dir) {
   return ConfigRecord::from_bytes(reinterpret_cast<const uint8_t*>(r.bytes.data()), r.bytes.size());
 }
 
-std::optional<std::string> write_config_file(const std::filesystem::path& dir, const ConfigRecord& c) {
+IoError write_config_file(const std::filesystem::path& dir, const ConfigRecord& c) {
   auto path = station_file(dir, "rivanto.ini");
   // Keep any records after the first: the file is a file of records.
   ReadResult old = read_file(path);

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "common/station_files.h"
+
 constexpr int kConfigRecordSize = 184;
 
 struct ConfigRecord {
@@ -50,4 +52,4 @@ inline int16_t to_flag(bool b) { return b ? -1 : 0; }
 // zeros (the file itself is not changed by reading).
 ConfigRecord read_config_file(const std::filesystem::path& dir);
 // Writes record 1, keeping any later records; error text on failure.
-std::optional<std::string> write_config_file(const std::filesystem::path& dir, const ConfigRecord& c);
+IoError write_config_file(const std::filesystem::path& dir, const ConfigRecord& c);

@@ -19,11 +19,17 @@ std::string record_bytes(const QsoRecord& rec) {
   return std::string(reinterpret_cast<const char*>(b.data()), b.size());
 }
 
-DxResult failed(std::string message) {
+DxResult failed(const IoFailure& f) {
   DxResult r;
   r.ok = false;
-  r.error = std::move(message);
+  r.error = f;
+  r.fault = f;
   return r;
+}
+
+DxResult failed(const LogFile& log) {
+  if (log.fault()) return failed(*log.fault());
+  return failed(IoFailure(log.error()));
 }
 
 DxResult aborted() {
@@ -106,6 +112,7 @@ std::optional<QsoRecord> LogFile::read(int n) const {
 std::vector<QsoRecord> LogFile::read_range(int first, int count) const {
   std::vector<QsoRecord> out;
   error_.clear();
+  fault_.reset();
   if (first < 1 || count < 1) {
     error_ = "QSO n. " + std::to_string(first) + " inesistente";
     return out;
@@ -113,7 +120,7 @@ std::vector<QsoRecord> LogFile::read_range(int first, int count) const {
   ReadResult r = read_at(path(), static_cast<uint64_t>(first - 1) * kQsoRecordSize,
                          static_cast<size_t>(count) * kQsoRecordSize);
   if (r.error) {
-    error_ = *r.error;
+    fail(*r.error);
     return out;
   }
   const size_t whole = r.bytes.size() / kQsoRecordSize;
@@ -128,6 +135,7 @@ std::vector<QsoRecord> LogFile::read_range(int first, int count) const {
 
 bool LogFile::write(int n, const QsoRecord& rec) {
   error_.clear();
+  fault_.reset();
   const int count = qso_count();
   if (n < 1 || n - 1 > count) {
     error_ = "QSO n. " + std::to_string(n) + " fuori dal log (" + std::to_string(count) + " QSO)";
@@ -135,7 +143,7 @@ bool LogFile::write(int n, const QsoRecord& rec) {
   }
   if (n - 1 == count) return append(rec) != 0;
   if (IoError e = write_record(path(), n, kQsoRecordSize, record_bytes(rec))) {
-    error_ = *e;
+    fail(*e);
     return false;
   }
   return true;
@@ -143,12 +151,30 @@ bool LogFile::write(int n, const QsoRecord& rec) {
 
 int LogFile::append(const QsoRecord& rec) {
   error_.clear();
+  fault_.reset();
   int landed = 0;
   if (IoError e = append_record(path(), kQsoRecordSize, record_bytes(rec), &landed)) {
-    error_ = *e;
+    fail(*e);
     return 0;
   }
   return landed;
+}
+
+LogFile::Rewrite LogFile::rewrite(int n, const QsoRecord& as_read, const QsoRecord& rec, int* where) {
+  error_.clear();
+  fault_.reset();
+  int landed = 0;
+  if (n < 1) {
+    error_ = "QSO n. " + std::to_string(n) + " inesistente";
+    return Rewrite::kFailed;
+  }
+  if (IoError e = rewrite_record(path(), n, kQsoRecordSize, record_bytes(as_read), record_bytes(rec), &landed)) {
+    fail(*e);
+    return Rewrite::kFailed;
+  }
+  if (where) *where = landed;
+  if (landed == 0) return Rewrite::kGone;
+  return landed == n ? Rewrite::kWritten : Rewrite::kMoved;
 }
 
 LogFile::Scan LogFile::for_each(const std::function<bool(int, const QsoRecord&)>& fn) const {
@@ -160,10 +186,11 @@ LogFile::Scan LogFile::for_each(const std::function<bool(int, const QsoRecord&)>
     // As read_range, but each record is decoded just before fn sees it, so
     // a block costs one read and no copy of its records.
     error_.clear();
+  fault_.reset();
     ReadResult r = read_at(file, static_cast<uint64_t>(first - 1) * kQsoRecordSize,
                            static_cast<size_t>(want) * kQsoRecordSize);
     if (r.error) {
-      error_ = *r.error;
+      fail(*r.error);
       return Scan::Failed;
     }
     const int whole = static_cast<int>(r.bytes.size() / kQsoRecordSize);
@@ -195,7 +222,7 @@ DxResult create_dx_file(const fs::path& dir, std::string_view name, const Progre
     return true;
   });
   if (stopped) return aborted();
-  if (scan == LogFile::Scan::Failed) return failed(log.error());
+  if (scan == LogFile::Scan::Failed) return failed(log);
   if (IoError e = write_file_atomic(dx_path(dir, name), cells)) return failed(*e);
   return {};
 }
@@ -231,7 +258,7 @@ DxResult rebuild_dx_entry(const fs::path& dir, std::string_view name, int countr
     return true;
   });
   if (stopped) return aborted();
-  if (scan == LogFile::Scan::Failed) return failed(log.error());
+  if (scan == LogFile::Scan::Failed) return failed(log);
   const fs::path path = dx_path(dir, name);
   if (!file_length(path)) return {};  // built from the log when next opened
   if (IoError e = write_at(path, dx_cell_offset(country, slot), std::string_view(&cell, 1), {.create = false}))

@@ -69,6 +69,13 @@ class LogFile {
   // program may have appended since this one counted) and flushes it; the
   // QSO number where it landed, 0 on failure (error() tells why).
   int append(const QsoRecord& rec);
+  enum class Rewrite { kWritten, kMoved, kGone, kFailed };
+  // Writes rec as record n in place of as_read, the record the caller read
+  // there: under the log's lock, record n must still hold as_read's bytes;
+  // if another program sorted or deleted meanwhile, the QSO is looked for by
+  // its bytes and rewritten where it now is (*where gets its number). kGone:
+  // no record holds them any more, nothing is written.
+  Rewrite rewrite(int n, const QsoRecord& as_read, const QsoRecord& rec, int* where = nullptr);
   // Up to count records from first, read in one go (fewer at the end).
   std::vector<QsoRecord> read_range(int first, int count) const;
 
@@ -79,11 +86,18 @@ class LogFile {
 
   // Message of the last failed operation.
   const std::string& error() const { return error_; }
+  // The last failure with its cause, when it came from the disk.
+  const IoError& fault() const { return fault_; }
 
  private:
+  void fail(const IoFailure& f) const {
+    error_ = f;
+    fault_ = f;
+  }
   std::filesystem::path dir_;
   std::string name_;
   mutable std::string error_;
+  mutable IoError fault_;
 };
 
 // Progress of a pass over the log: called with each QSO number; returning
@@ -94,6 +108,7 @@ struct DxResult {
   bool ok = true;
   bool aborted = false;  // the progress callback stopped the pass
   std::string error;
+  IoError fault;  // the failure, when it came from the disk
 };
 
 // Builds the .dx file from the whole log in one pass and writes it at once

@@ -294,6 +294,6 @@ PrefixTablesLoad load_prefix_tables(const fs::path& dir) {
   auto countries = read_country_file(station_file(dir, kCountryFileName), &load.warnings, &country_error);
   load.error = load.countries.assign(std::move(countries), &load.warnings);
   for (const IoError& e : {prefix_error, country_error})
-    if (e) load.error = load.error.empty() ? *e : load.error + "; " + *e;
+    if (e) load.error = load.error.empty() ? std::string(*e) : load.error + "; " + *e;
   return load;
 }

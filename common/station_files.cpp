@@ -27,8 +27,11 @@ FileSystem& posix_file_system() {
 
 FileSystem* g_file_system = nullptr;
 
-std::string describe(const char* what, const fs::path& path, int err) {
-  return std::string(what) + " " + path.string() + ": " + std::strerror(err);
+// "what PATH: cause", with the cause and the file name kept for the screens.
+IoFailure describe(const char* what, const fs::path& path, int err) {
+  const StorageCause cause = storage_cause(err);
+  return IoFailure(std::string(what) + " " + path.string() + ": " + storage_cause_text(cause, err), cause,
+                   path.filename().string());
 }
 
 // Closes the descriptor on every path out of a function.
@@ -92,6 +95,50 @@ int FileSystem::ftruncate(int fd, off_t length) { return ::ftruncate(fd, length)
 int FileSystem::close(int fd) { return ::close(fd); }
 int FileSystem::rename(const char* from, const char* to) { return ::rename(from, to); }
 int FileSystem::unlink(const char* path) { return ::unlink(path); }
+
+IoFailure io_failure(const char* what, const fs::path& path, int err) { return describe(what, path, err); }
+
+IoFailure for_target(IoFailure e, const fs::path& working, const fs::path& target) {
+  const std::string from = working.string(), to = target.string();
+  std::string message = e;
+  for (size_t at = message.find(from); !from.empty() && at != std::string::npos; at = message.find(from, at + to.size()))
+    message.replace(at, from.size(), to);
+  return IoFailure(std::move(message), e.cause, target.filename().string());
+}
+
+StorageCause storage_cause(int err) {
+  switch (err) {
+    case ENOSPC:
+    case EDQUOT: return StorageCause::kNoRoom;
+    case EROFS: return StorageCause::kReadOnly;
+    case EACCES:
+    case EPERM: return StorageCause::kNoPermission;
+    case EIO: return StorageCause::kDeviceError;
+    default: return StorageCause::kOther;
+  }
+}
+
+std::string storage_cause_text(StorageCause cause, int err) {
+  switch (cause) {
+    case StorageCause::kNoRoom: return "disco pieno";
+    case StorageCause::kReadOnly: return "disco protetto in scrittura";
+    case StorageCause::kNoPermission: return "accesso negato";
+    case StorageCause::kDeviceError: return "errore del disco";
+    case StorageCause::kOther: break;
+  }
+  return err ? std::strerror(err) : "errore sconosciuto";
+}
+
+std::string_view storage_cause_advice(StorageCause cause) {
+  switch (cause) {
+    case StorageCause::kNoRoom: return "Libera spazio sul disco.";
+    case StorageCause::kReadOnly: return "Togli la protezione dalla scrittura del disco.";
+    case StorageCause::kNoPermission: return "Chiedi il permesso di scrittura sul direttorio.";
+    case StorageCause::kDeviceError: return "Controlla il disco o il suo collegamento.";
+    case StorageCause::kOther: break;
+  }
+  return "";
+}
 
 FileSystem& file_system() { return g_file_system ? *g_file_system : posix_file_system(); }
 
@@ -182,12 +229,14 @@ IoError lock_failure(const FileLock& lock, const fs::path& path) {
 
 }  // namespace
 
-std::string file_busy_message(const fs::path& path) {
+std::string shown_name(const fs::path& path) {
   std::string name = path.filename().string();
   for (char& c : name)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return "Il file " + name + std::string(kBusy);
+  return name;
 }
+
+std::string file_busy_message(const fs::path& path) { return "Il file " + shown_name(path) + std::string(kBusy); }
 
 bool is_file_busy(const IoError& error) { return error && error->ends_with(kBusy); }
 
@@ -219,6 +268,39 @@ IoError append_record(const fs::path& path, int k, std::string_view bytes, int* 
   const uint64_t whole = static_cast<uint64_t>(st.st_size) / static_cast<uint64_t>(k);
   if (IoError e = write_open_file(lock.fd(), path, whole * k, bytes, true)) return e;
   if (landed) *landed = static_cast<int>(whole + 1);
+  return std::nullopt;
+}
+
+IoError rewrite_record(const fs::path& path, int n, int k, std::string_view expected, std::string_view bytes,
+                       int* landed) {
+  *landed = 0;
+  FileLock lock(path, kRecordLockWaitMs, false);
+  if (lock.missing()) return std::nullopt;  // the whole file was deleted: the record is gone
+  if (!lock.held()) return lock_failure(lock, path);
+  const auto size = static_cast<size_t>(k);
+  std::string found;
+  if (IoError e = read_all(lock.fd(), static_cast<uint64_t>(n - 1) * size, size, found, path)) return e;
+  int at = found == expected ? n : 0;
+  if (at == 0) {
+    // Sorted or thinned out by another program: the QSO is where its bytes are.
+    struct stat st;
+    if (::fstat(lock.fd(), &st) != 0) return describe("Impossibile leggere la lunghezza di", path, errno);
+    const uint64_t count = static_cast<uint64_t>(st.st_size) / size;
+    constexpr uint64_t kBlock = 1024;
+    std::string block;
+    for (uint64_t first = 0; first < count && at == 0; first += kBlock) {
+      const uint64_t want = std::min(kBlock, count - first);
+      if (IoError e = read_all(lock.fd(), first * size, static_cast<size_t>(want) * size, block, path)) return e;
+      for (size_t i = 0; i * size + size <= block.size(); ++i)
+        if (std::string_view(block).substr(i * size, size) == expected) {
+          at = static_cast<int>(first + i + 1);
+          break;
+        }
+    }
+  }
+  if (at == 0) return std::nullopt;
+  if (IoError e = write_open_file(lock.fd(), path, static_cast<uint64_t>(at - 1) * size, bytes, true)) return e;
+  *landed = at;
   return std::nullopt;
 }
 
@@ -298,7 +380,8 @@ AtomicWriter::AtomicWriter(fs::path target) : target_(std::move(target)) {
   }
   temp_ = temporary_name(target_);
   fd_ = file_system().open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd_ < 0) error_ = describe("Impossibile creare", temp_, errno);
+  // Messages name the file being replaced, never the temporary one.
+  if (fd_ < 0) error_ = describe("Impossibile scrivere", target_, errno);
 }
 
 AtomicWriter::~AtomicWriter() {
@@ -308,7 +391,7 @@ AtomicWriter::~AtomicWriter() {
 
 IoError AtomicWriter::append(std::string_view bytes) {
   if (error_) return error_;
-  error_ = write_all(fd_, written_, bytes, temp_);
+  error_ = write_all(fd_, written_, bytes, target_);
   written_ += bytes.size();
   return error_;
 }
@@ -316,10 +399,10 @@ IoError AtomicWriter::append(std::string_view bytes) {
 IoError AtomicWriter::commit() {
   if (error_) return error_;
   IoError err;
-  if (file_system().fsync(fd_) != 0) err = describe("Errore nel salvataggio su disco di", temp_, errno);
+  if (file_system().fsync(fd_) != 0) err = describe("Errore nel salvataggio su disco di", target_, errno);
   const int closed = file_system().close(fd_);
   fd_ = -1;
-  if (closed != 0 && !err) err = describe("Errore in chiusura di", temp_, errno);
+  if (closed != 0 && !err) err = describe("Errore in chiusura di", target_, errno);
   if (!err && file_system().rename(temp_.c_str(), target_.c_str()) != 0)
     err = describe("Impossibile sostituire", target_, errno);
   if (err) {
@@ -365,6 +448,14 @@ std::vector<std::string> remove_stale_temporaries(const fs::path& dir) {
   }
   std::sort(removed.begin(), removed.end());
   return removed;
+}
+
+IoError check_station_readable(const fs::path& dir) {
+  const fs::path d = dir.empty() ? fs::path(".") : dir;
+  Fd fd(file_system().open(d.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
+  if (fd.get() < 0 || ::access(d.c_str(), R_OK | X_OK) != 0)
+    return describe("Impossibile leggere il direttorio", d, errno);
+  return std::nullopt;
 }
 
 IoError remove_file(const fs::path& path) {

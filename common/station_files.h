@@ -4,7 +4,8 @@
 //
 // Every call goes through a FileSystem seam, so tests can inject short
 // writes and a full disk. Failures come back as values, never silently:
-// IoError is nullopt on success, else a message naming the file.
+// IoError is nullopt on success, else a message naming the file, with the
+// cause of a storage fault and the station file it concerns.
 #pragma once
 #include <sys/types.h>
 
@@ -15,7 +16,46 @@
 #include <string_view>
 #include <vector>
 
-using IoError = std::optional<std::string>;
+// Why the disk refused a read or a write. The four faults are ordinary on a
+// station computer (a full disk, a quota, a write-protected stick, a share
+// that went away): the screens say so and let the operator act, instead of
+// ending the program.
+enum class StorageCause {
+  kOther,         // anything else: a program error, a missing file
+  kNoRoom,        // ENOSPC, EDQUOT
+  kReadOnly,      // EROFS
+  kNoPermission,  // EACCES, EPERM
+  kDeviceError,   // EIO
+};
+StorageCause storage_cause(int err);
+// The cause in Italian, as every screen and command line shows it
+// ("disco pieno"); the system's text for kOther.
+std::string storage_cause_text(StorageCause cause, int err = 0);
+// What the operator can do about it, one line for the screens' windows.
+std::string_view storage_cause_advice(StorageCause cause);
+
+// A failed file operation: the message (the string itself, "what FILE:
+// cause"), its cause and the station file it concerns (the target of a
+// replacement, never its temporary file).
+struct IoFailure : std::string {
+  IoFailure() = default;
+  IoFailure(std::string message) : std::string(std::move(message)) {}
+  IoFailure(const char* message) : std::string(message) {}
+  IoFailure(std::string message, StorageCause c, std::string f)
+      : std::string(std::move(message)), cause(c), file(std::move(f)) {}
+  StorageCause cause = StorageCause::kOther;
+  std::string file;  // file name without its directory, as on disk
+  // One of the four storage faults: the same write may succeed later.
+  bool storage_fault() const { return cause != StorageCause::kOther; }
+};
+using IoError = std::optional<IoFailure>;
+
+// The failure of `what` on path for errno err: "what PATH: cause", with its
+// cause and the file's name.
+IoFailure io_failure(const char* what, const std::filesystem::path& path, int err);
+// The failure e of a write to a working file (NAME.tmp, prefissi.$$$), told
+// about the station file it was to replace: messages name that file.
+IoFailure for_target(IoFailure e, const std::filesystem::path& working, const std::filesystem::path& target);
 
 // dir/name when that file exists; otherwise an existing file of dir whose
 // name differs only in letter case (PROVA.LOG for PROVA.log), the first in
@@ -148,6 +188,10 @@ class FileLock {
 inline constexpr int kRecordLockWaitMs = 30000;
 inline constexpr int kReplaceLockWaitMs = 2000;
 
+// A station file's name as messages show it: the name without its
+// directory, in capitals (PROVA.LOG, PAESI.DAT).
+std::string shown_name(const std::filesystem::path& path);
+
 // The message of a lock held by another program, and its test, for the
 // screens that show it in a window of their own instead of failing.
 std::string file_busy_message(const std::filesystem::path& path);
@@ -164,6 +208,21 @@ IoError lock_for_replace(const std::filesystem::path& path, std::optional<FileLo
 // is created when missing and flushed before returning; *landed gets the
 // record number (from 1) where it went.
 IoError append_record(const std::filesystem::path& path, int k, std::string_view bytes, int* landed);
+
+// Rewrites record n of size k with bytes, but only while it still holds
+// expected (the bytes the caller read): under the FileLock, record n is
+// compared first; when another program sorted or deleted meanwhile, the
+// record is looked for by its bytes (the first equal one) and rewritten
+// where it now is. *landed gets the record number written, or 0 when no
+// record holds expected any more or the file is gone (nothing is written
+// then).
+IoError rewrite_record(const std::filesystem::path& path, int n, int k, std::string_view expected,
+                       std::string_view bytes, int* landed);
+
+// The station directory can be listed and its files opened. A directory
+// the user cannot read is no new, empty station: the programs say so
+// instead of starting one there.
+IoError check_station_readable(const std::filesystem::path& dir);
 
 // Removes a file; a missing file is no error.
 IoError remove_file(const std::filesystem::path& path);

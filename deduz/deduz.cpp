@@ -169,7 +169,8 @@ void choose_map_log(DeduzState& st) {
   if (IoError err = write_config_log_name(st.dir, name)) {
     // The log is still used for this run; the logbook keeps its old one.
     clear_text_rows(ms, 23);
-    put_map_raw(ms, 23, 1, ("RIVANTO.INI non aggiornato: " + *err).substr(0, 80), vga::kLightRed);
+    const std::string why = err->storage_fault() ? storage_cause_text(err->cause) : std::string(*err);
+    put_map_raw(ms, 23, 1, ("RIVANTO.INI non aggiornato: " + why + ".").substr(0, 80), vga::kLightRed);
   }
   load_worked_tables(st);
 }

@@ -51,7 +51,12 @@ ConvertResult convert_log(const fs::path& log, const PrefixTable& prefixes, cons
   // instead of writing into a log that is being replaced.
   FileLock lock(log, kReplaceLockWaitMs);
   if (!lock.held()) {
-    result.error = lock.busy() ? file_busy_message(log) : "Impossibile aprire " + log.string();
+    if (lock.busy())
+      result.error = file_busy_message(log);
+    else if (lock.error())
+      result.error = lock.error();
+    else
+      result.error = "Impossibile aprire " + log.string();
     return result;
   }
   struct stat before;

@@ -28,7 +28,7 @@ IoError replace_table(const fs::path& dir, const char* temp_name, const fs::path
                       const std::vector<Entry>& entries,
                       IoError (*write)(const fs::path&, const std::vector<Entry>&)) {
   const fs::path temp = dir / temp_name;
-  if (IoError e = write(temp, entries)) return e;
+  if (IoError e = write(temp, entries)) return for_target(*e, temp, target);
   if (IoError e = rename_over(temp, target)) {
     remove_file(temp);
     return e;
@@ -151,10 +151,37 @@ std::vector<Entry> read_all(const fs::path& path) {
 }
 
 template <class Entry>
-void write_entry(const fs::path& path, int n, const Entry& e) {
+std::string entry_bytes(const Entry& e) {
   const auto b = e.to_bytes();
-  if (IoError err = write_record(path, n, Entry::kSize, std::string_view(reinterpret_cast<const char*>(b.data()), b.size())))
-    throw FatalError(kErrDiskWrite, *err);
+  return std::string(reinterpret_cast<const char*>(b.data()), b.size());
+}
+
+// A write of the table the disk refused is told in a window and the editor
+// goes on; any other failure ends the program. False when not written.
+bool written(AppState& st, const IoError& err, const fs::path& path) {
+  if (!err) return true;
+  if (!err->storage_fault()) throw FatalError(kErrDiskWrite, *err);
+  storage_fault_window(st, *err, "Il file è rimasto com'era.", false, path.filename().string());
+  return false;
+}
+
+// Adds e as record n (the one after the last).
+template <class Entry>
+bool write_entry(AppState& st, const fs::path& path, int n, const Entry& e) {
+  return written(st, write_record(path, n, Entry::kSize, entry_bytes(e)), path);
+}
+
+// Writes e in place of as_read, the record read as number n: if another
+// program re-sorted the table meanwhile it lands where as_read now is; if
+// as_read is gone, a window says so and nothing is written.
+template <class Entry>
+bool rewrite_entry(AppState& st, const fs::path& path, int n, const Entry& as_read, const Entry& e) {
+  int landed = 0;
+  if (!written(st, rewrite_record(path, n, Entry::kSize, entry_bytes(as_read), entry_bytes(e), &landed), path))
+    return false;
+  if (landed != 0) return true;
+  record_gone_window(st, "Il record letto non è più nel file " + shown_name(path) + ":");
+  return false;
 }
 
 // Index of the first prefix record whose text is `name`, -1 when none.
@@ -573,8 +600,7 @@ void PrefixEditor::new_prefix() {
     message_window(" Nuovo prefisso ", 33, "Il prefisso " + name + " già esiste!", 29 - static_cast<int>(name.size()) / 2);
     return;
   }
-  write_entry(prefix_path(), static_cast<int>(entries.size()) + 1, e);
-  changed_ = true;
+  if (write_entry(st_, prefix_path(), static_cast<int>(entries.size()) + 1, e)) changed_ = true;
 }
 
 void PrefixEditor::correct_prefix() {
@@ -600,12 +626,12 @@ void PrefixEditor::correct_prefix() {
   if (other >= 0) {
     // The record already named so takes the values; the corrected one is
     // freed after, so a crash in between loses neither.
-    write_entry(path, other + 1, e);
-    write_entry(path, at + 1, deleted_prefix());
-  } else {
-    write_entry(path, at + 1, e);
+    if (!rewrite_entry(st_, path, other + 1, entries[static_cast<size_t>(other)], e)) return;
+    changed_ = true;
+    rewrite_entry(st_, path, at + 1, entries[static_cast<size_t>(at)], deleted_prefix());
+  } else if (rewrite_entry(st_, path, at + 1, entries[static_cast<size_t>(at)], e)) {
+    changed_ = true;
   }
-  changed_ = true;
 }
 
 void PrefixEditor::delete_prefix() {
@@ -620,8 +646,8 @@ void PrefixEditor::delete_prefix() {
   const std::vector<PrefixEntry> entries = read_all<PrefixEntry>(prefix_path());
   const int at = find_prefix(entries, *name);
   if (at >= 0) {
-    write_entry(prefix_path(), at + 1, deleted_prefix());
-    changed_ = true;
+    if (rewrite_entry(st_, prefix_path(), at + 1, entries[static_cast<size_t>(at)], deleted_prefix()))
+      changed_ = true;
     return;
   }
   beep(st_);
@@ -645,8 +671,7 @@ void PrefixEditor::new_country() {
   CountryEntry e;
   if (!country_form(e, false)) return;
   e.country_number = static_cast<int16_t>(n + 1);
-  write_entry(country_path(), n + 1, e);
-  changed_ = true;
+  if (write_entry(st_, country_path(), n + 1, e)) changed_ = true;
 }
 
 void PrefixEditor::correct_country() {
@@ -667,8 +692,7 @@ void PrefixEditor::correct_country() {
   show_country_values(*it);
   CountryEntry e = *it;
   if (!country_form(e, true)) return;
-  write_entry(country_path(), static_cast<int>(it - records.begin()) + 1, e);
-  changed_ = true;
+  if (rewrite_entry(st_, country_path(), static_cast<int>(it - records.begin()) + 1, *it, e)) changed_ = true;
 }
 
 }  // namespace
@@ -694,6 +718,10 @@ void resort_tables(AppState& st) {
     st.colour = st.palette.key_label();
     put(st, 22, 33, " ESC per uscire ");
     wait_for_esc(st);
+    return;
+  }
+  if (e && e->storage_fault()) {
+    storage_fault_window(st, *e, "Il file non è stato modificato.", false);
     return;
   }
   if (e) throw FatalError(kErrDiskWrite, *e);

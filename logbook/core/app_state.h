@@ -62,6 +62,10 @@ struct AppState {
   std::string log_name;
   QsoRecord current_qso;
   int qso_count = 0;
+  // The QSO read_qso last read and its number: write_qso rewrites it only
+  // where the log still holds these bytes.
+  int qso_read_number = 0;
+  QsoRecord qso_as_read;
   std::string current_band;  // CP437, "───" at start-up
   std::string today_text;    // DD.MM.YYYY
   Palette palette;

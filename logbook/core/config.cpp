@@ -23,21 +23,8 @@ void apply_config(AppState& st) {
 bool save_config(AppState& st) {
   auto err = write_config_file(st.dir, st.config);
   if (!err) return true;
-  // The error reads "what path: reason"; the reason goes on a line of its
-  // own so a long path cannot push it out of the window.
-  const size_t sep = err->rfind(": ");
-  std::string reason = cp437::from_utf8(sep == std::string::npos ? *err : err->substr(sep + 2));
-  std::string where = cp437::from_utf8(station_file(st.dir, "rivanto.ini").string());
-  if (reason.size() > 58) reason.resize(58);
-  if (where.size() > 58) where = "..." + where.substr(where.size() - 55);
-  beep(st);
-  open_window(st, 13, 8, 20, 73);
-  put(st, 13, 35, " ATTENZIONE ");
-  put(st, 15, 12, "Non riesco a scrivere il file RIVANTO.INI:");
-  put_raw(st, 16, 12, reason);
-  put_raw(st, 17, 12, where);
-  put(st, 18, 12, "Le modifiche valgono solo fino all'uscita dal programma.");
-  wait_for_esc(st, false);
+  storage_fault_window(st, *err, "Le modifiche valgono solo fino all'uscita dal programma.", false,
+                       "rivanto.ini");
   return false;
 }
 

@@ -64,7 +64,9 @@ bool correct_qso(AppState& st) {
 
   slot_for_band_mode(q);
   st.console().play({{600, 1}});
-  write_qso(st, n);
+  // Not written (gone or refused by the disk, its window said so): the log
+  // and the .dx file stay as they were.
+  if (write_qso(st, n) == 0) return false;
   update_dx_status(st);
 
   // The merge only raises cells: rebuild the old one when the correction may

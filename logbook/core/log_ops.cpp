@@ -43,14 +43,34 @@ ProgressFn progress(AppState& st) {
   };
 }
 
-void check(AppState& st, const DxResult& r) {
-  if (!r.ok) throw FatalError(kErrDiskWrite, r.error);
+[[noreturn]] void fatal(int code, const std::string& message) { throw FatalError(code, message); }
+
+// The .dx cell no longer says what the log holds: without it the next
+// opening of the log builds it again (best effort: a write-protected disk
+// keeps the old file, which only the log's own faults could have made stale).
+void drop_dx_file(AppState& st) { remove_file(dx_path(st.dir, st.log_name)); }
+
+std::string dx_file_name(const AppState& st) { return st.log_name + ".DX"; }
+
+// A .dx pass: a storage fault is reported and the program goes on; a cell
+// that may have been left stale drops the file, to be built again.
+void check(AppState& st, const DxResult& r, bool stale_on_failure) {
+  if (r.ok || r.aborted) return;
+  if (!r.fault || !r.fault->storage_fault()) fatal(kErrDiskWrite, r.error);
+  storage_fault_window(st, *r.fault, "Il file sarà ricostruito dal log alla prossima apertura.", false,
+                       dx_file_name(st));
+  if (stale_on_failure) drop_dx_file(st);
 }
+
+const char* const kLogKept = "Il file è rimasto com'era.";
 }  // namespace
 
 bool open_log(AppState& st) {
   LogOpenInfo info = open_log_files(st.dir, st.log_name);
-  if (info.error) throw FatalError(kErrDiskWrite, *info.error);
+  if (info.error) {
+    // A short log on a write-protected disk cannot be removed: it is still no log.
+    if (!info.error->storage_fault()) fatal(kErrDiskWrite, *info.error);
+  }
   switch (info.format) {
     case LogFormat::Missing:
     case LogFormat::TooShort:
@@ -75,21 +95,58 @@ bool read_qso(AppState& st, int n) {
     return false;
   }
   st.current_qso = *rec;
+  st.qso_read_number = n;
+  st.qso_as_read = *rec;
   return true;
 }
 
-int write_qso(AppState& st, int n) {
+namespace {
+int append_qso(AppState& st) {
   LogFile log(st.dir, st.log_name);
-  if (n > st.qso_count) {
+  for (;;) {
     // An append lands at the file's real end: another terminal may have
     // added QSOs since this one counted.
     const int landed = log.append(st.current_qso);
-    if (landed == 0) throw FatalError(kErrDiskWrite, log.error());
-    st.qso_count = landed;
-    return landed;
+    if (landed != 0) {
+      st.qso_count = landed;
+      return landed;
+    }
+    if (!log.fault() || !log.fault()->storage_fault()) fatal(kErrDiskWrite, log.error());
+    if (!storage_fault_window(st, *log.fault(), "Il QSO resta sullo schermo, il log è com'era.", true,
+                              st.log_name + ".LOG"))
+      return 0;
   }
-  if (!log.write(n, st.current_qso)) throw FatalError(kErrDiskWrite, log.error());
-  return n;
+}
+}  // namespace
+
+int write_qso(AppState& st, int n) {
+  if (n > st.qso_count) return append_qso(st);
+  if (st.qso_read_number == n) return write_qso(st, n, st.qso_as_read);
+  // Not read through read_qso: the record as it stands now is the one replaced.
+  auto now = LogFile(st.dir, st.log_name).read(n);
+  if (!now) return write_qso(st, n, st.current_qso);
+  return write_qso(st, n, *now);
+}
+
+int write_qso(AppState& st, int n, const QsoRecord& as_read) {
+  if (n > st.qso_count) return append_qso(st);
+  LogFile log(st.dir, st.log_name);
+  int where = 0;
+  switch (log.rewrite(n, as_read, st.current_qso, &where)) {
+    case LogFile::Rewrite::kWritten:
+    case LogFile::Rewrite::kMoved:
+      st.qso_read_number = where;
+      st.qso_as_read = st.current_qso;
+      return where;
+    case LogFile::Rewrite::kGone:
+      record_gone_window(st, "Il QSO n." + spaced(n) + "non è più nel file " + st.log_name + ".LOG:");
+      return 0;
+    case LogFile::Rewrite::kFailed:
+      break;
+  }
+  if (!log.fault() || !log.fault()->storage_fault()) fatal(kErrDiskWrite, log.error());
+  storage_fault_window(st, *log.fault(), kLogKept, false, st.log_name + ".LOG");
+  return 0;
 }
 
 void create_dx_file(AppState& st) {
@@ -98,10 +155,20 @@ void create_dx_file(AppState& st) {
   put(st, 17, 29 - half_len(st.log_name), "Sto creando il file " + st.log_name + ".DX");
   put(st, 19, 33, "════════════════");
   hide_clock(st);
-  check(st, create_dx_file(st.dir, st.log_name, progress(st)));
+  check(st, create_dx_file(st.dir, st.log_name, progress(st)), false);
 }
 
-void update_dx_status(AppState& st) { check(st, update_dx_status(st.dir, st.log_name, st.current_qso)); }
+void update_dx_status(AppState& st) {
+  for (;;) {
+    const DxResult r = update_dx_status(st.dir, st.log_name, st.current_qso);
+    if (r.ok) return;
+    if (!r.fault || !r.fault->storage_fault()) fatal(kErrDiskWrite, r.error);
+    if (!storage_fault_window(st, *r.fault, "ESC: il file sarà ricostruito dal log.", true, dx_file_name(st))) {
+      drop_dx_file(st);
+      return;
+    }
+  }
+}
 
 void rebuild_dx_entry(AppState& st, int country, int slot) {
   if (country < 1 || slot < 1) return;
@@ -110,5 +177,5 @@ void rebuild_dx_entry(AppState& st, int country, int slot) {
   put(st, 18, 27 - half_len(st.log_name), "Sto aggiornando il file " + st.log_name + ".DX");
   put(st, 20, 33, "════════════════");
   hide_clock(st);
-  check(st, rebuild_dx_entry(st.dir, st.log_name, country, slot, progress(st)));
+  check(st, rebuild_dx_entry(st.dir, st.log_name, country, slot, progress(st)), true);
 }

@@ -365,10 +365,11 @@ int print_qsl_labels(AppState& st, const Selection& sel) {
       if (!print_line_cp437(st, line) || st.device_aborted) break;
     if (st.device_aborted) break;
     if (mark && rec.qsl_sent != 'I') {
-      if (rec.qsl_sent == '-' && rec.qsl_rcvd == '-') ++count;
+      const QsoRecord as_read = rec;
       rec.qsl_sent = 'I';
       st.current_qso = rec;
-      write_qso(st, n);
+      if (write_qso(st, n, as_read) == 0) continue;  // not written: its window said why
+      if (as_read.qsl_sent == '-' && as_read.qsl_rcvd == '-') ++count;
       update_dx_status(st);
     }
   }

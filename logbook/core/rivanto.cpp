@@ -166,7 +166,28 @@ void startup(AppState& st) {
   st.current_band = std::string(kNoBand);
 }
 
+namespace {
+// A station directory the user cannot read: one message, and the program
+// ends before it takes the directory for an empty new station.
+void unreadable_station(AppState& st, const IoFailure& e) {
+  beep(st);
+  clear_white_on_black(st);
+  std::vector<std::string> lines = {
+      "Non riesco a leggere il direttorio della stazione:", cp437::terminal_text(st.dir.string()),
+      "Causa: " + storage_cause_text(e.cause, 0) + ".",
+      "Controlla i permessi del direttorio e avvia di nuovo RIVANTO."};
+  if (!e.storage_fault()) lines[2] = cp437::terminal_text(e);
+  set_colour(st, kYellow, kBlack);
+  for (size_t i = 0; i < lines.size(); ++i) put(st, static_cast<int>(i) + 1, 1, lines[i].substr(0, 80));
+  st.final_lines = lines;
+}
+}  // namespace
+
 int run_logbook(AppState& st) {
+  if (IoError e = check_station_readable(st.dir)) {
+    unreadable_station(st, *e);
+    return 1;
+  }
   try {
     // A new station (no rivanto.ini yet) is offered the configuration first.
     const bool new_station = !file_length(station_file(st.dir, "rivanto.ini"));

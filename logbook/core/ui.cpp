@@ -443,6 +443,58 @@ bool check_file_name(AppState& st, std::string_view name, FieldSettings* field) 
 void save_screen(AppState& st) { st.logbook_store = st.screen().memory(); }
 void restore_screen(AppState& st) { st.screen().load(st.logbook_store); }
 
+// --- Storage faults ------------------------------------------------------------
+
+bool storage_fault_window(AppState& st, const IoFailure& f, std::string_view next_line, bool retry,
+                          std::string_view file) {
+  const ScreenStore before = st.screen().memory();
+  const uint8_t colour = st.colour;
+  const std::string name = shown_name(std::string(f.file.empty() ? file : std::string_view(f.file)));
+  // Without a cause of its own the message is shown as it reads, after its
+  // "what FILE: " part.
+  std::string cause = f.storage_fault() ? storage_cause_text(f.cause) : std::string(f);
+  if (!f.storage_fault()) {
+    const size_t sep = cause.rfind(": ");
+    if (sep != std::string::npos) cause = cause.substr(sep + 2);
+  }
+  cause = cp437::from_utf8("Causa: " + cause + ".");
+  if (cause.size() > 58) cause.resize(58);
+  beep(st);
+  open_window(st, 13, 8, 20, 73);
+  put(st, 13, 35, " ATTENZIONE ");
+  put_raw(st, 15, 12, cp437::from_utf8("Non riesco a scrivere il file " + name.substr(0, 26) + ":"));
+  put_raw(st, 16, 12, cause);
+  put(st, 17, 12, storage_cause_advice(f.cause));
+  put(st, 18, 12, next_line);
+  if (retry) put(st, 19, 12, "Premi INVIO per riprovare, ESC per rinunciare.");
+  bool again = false;
+  for (;;) {
+    const int k = wait_key(st, {true, false});
+    if (k == key::kEsc) break;
+    if (retry && k == key::kEnter) {
+      again = true;
+      break;
+    }
+  }
+  st.screen().load(before);
+  st.colour = colour;
+  return again;
+}
+
+void record_gone_window(AppState& st, std::string_view what) {
+  const ScreenStore before = st.screen().memory();
+  const uint8_t colour = st.colour;
+  beep(st);
+  open_window(st, 13, 8, 20, 73);
+  put(st, 13, 35, " ATTENZIONE ");
+  put(st, 15, 12, what);
+  put(st, 16, 12, "un altro programma lo ha cambiato o cancellato.");
+  put(st, 18, 12, "Il file è rimasto com'era.");
+  wait_for_esc(st);
+  st.screen().load(before);
+  st.colour = colour;
+}
+
 // --- Printer -------------------------------------------------------------------
 
 bool printer_not_ready_dialog(AppState& st) {

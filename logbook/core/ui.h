@@ -118,6 +118,22 @@ bool check_file_name(AppState& st, std::string_view name, FieldSettings* field);
 void save_screen(AppState& st);
 void restore_screen(AppState& st);
 
+// --- Storage faults ------------------------------------------------------------
+struct IoFailure;
+// The window of a write the disk refused (full, write-protected, no
+// permission, device error): "Non riesco a scrivere il file NAME:", the
+// cause and what to do about it in Italian, then next_line (what becomes of
+// the data). With retry, ENTER answers true (try again) and ESC false;
+// without, the window waits for ESC. The screen under it comes back either
+// way. file names the station file when the failure does not.
+bool storage_fault_window(AppState& st, const IoFailure& f, std::string_view next_line, bool retry,
+                          std::string_view file = {});
+
+// The window of a record rewrite that found its record gone (another
+// program changed or deleted it): what line names, then that nothing was
+// written; waits for ESC and gives the screen back.
+void record_gone_window(AppState& st, std::string_view what);
+
 // --- Printer -------------------------------------------------------------------
 // Sends bytes to the printer. A failed write opens the printer-not-ready
 // dialog: Enter retries the same write, ESC sets device_aborted and returns

@@ -319,9 +319,18 @@ QslUpdateSearch::Edit QslUpdateSearch::edit_qsl_fields(int n) {
 }
 
 void QslUpdateSearch::save(int n, char old_sent, char old_rcvd) {
-  const QsoRecord& q = st_.current_qso;
+  QsoRecord& q = st_.current_qso;
   short_tone(st_);
-  write_qso(st_, n);
+  // The record as read: write_qso replaces it only where the log still holds it.
+  QsoRecord as_read = q;
+  as_read.qsl_sent = old_sent;
+  as_read.qsl_rcvd = old_rcvd;
+  if (write_qso(st_, n, as_read) == 0) {
+    // Not written (its window said why): the row shows the log again.
+    q = as_read;
+    show_qso_row(st_, n, kColumnQsl, kFirstRow);
+    return;
+  }
   // Merging can only raise a .dx cell: a change that lowers it recomputes
   // the cell from the whole log.
   const bool lowered = (is_sent(old_sent) && q.qsl_sent == '-' && q.qsl_rcvd == '-') ||

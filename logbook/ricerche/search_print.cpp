@@ -245,10 +245,10 @@ void multi_qso_label(AppState& st) {
     QsoRecord& q = recs[i];
     // A QSO whose line was given up in the printer dialog is not marked sent.
     if (!print_line_cp437(st, qsl_label_lines(st, q, "")[4]) || mark != YesNo::kYes) continue;
+    const QsoRecord as_read = q;
     q.qsl_sent = 'I';
     st.current_qso = q;
-    write_qso(st, chosen[i]);
-    update_dx_status(st);
+    if (write_qso(st, chosen[i], as_read) != 0) update_dx_status(st);
   }
   print_line_cp437(st, qsl_label_lines(st, recs.back(), "")[6]);  // TNX or PSE QSL  73 de ...
   for (size_t k = recs.size(); k < 4; ++k) print_line(st, "");

@@ -232,7 +232,14 @@ void run_entry_screen(AppState& st, ContestTally* tally) {
     st.console().play({{600, 1}});
     if (tally) st.current_qso.qsl_sent = st.current_qso.qsl_rcvd = '-';
     slot_for_band_mode(st.current_qso);
+    // A write the disk refuses keeps the QSO on screen in the storage-fault
+    // window; given up, it is not in the log and its serial number goes to
+    // the next QSO.
     const int written = write_qso(st, n + 1);
+    if (written == 0) {
+      if (serial) --tally->serial;
+      continue;
+    }
     if (tally) {
       count_written_qso(st, *tally, written);
       draw_tally_panel(st, *tally);

@@ -74,8 +74,7 @@ int32_t qso_sort_key(std::string_view qso_date, std::string_view utc_time) {
 }
 
 IoError rename_over(const fs::path& from, const fs::path& to) {
-  if (file_system().rename(from.c_str(), to.c_str()) != 0)
-    return "Impossibile sostituire " + to.string() + ": " + std::strerror(errno);
+  if (file_system().rename(from.c_str(), to.c_str()) != 0) return io_failure("Impossibile sostituire", to, errno);
   const fs::path dir = to.parent_path().empty() ? fs::path(".") : to.parent_path();
   int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dfd >= 0) {
@@ -85,8 +84,13 @@ IoError rename_over(const fs::path& from, const fs::path& to) {
   return std::nullopt;
 }
 
-IoError replace_via_temp(const fs::path& temp, const fs::path& target, std::string_view bytes) {
-  if (IoError e = write_file_atomic(temp, bytes)) return e;
+IoError replace_via_temp(const fs::path& temp, const fs::path& target, std::string_view bytes,
+                         const std::function<IoError()>& before_rename) {
+  if (IoError e = write_file_atomic(temp, bytes)) return for_target(*e, temp, target);
+  if (IoError e = before_rename ? before_rename() : std::nullopt) {
+    remove_file(temp);
+    return e;
+  }
   if (IoError e = rename_over(temp, target)) {
     remove_file(temp);
     return e;
@@ -106,9 +110,13 @@ IoError copy_qso_range(const fs::path& dir, std::string_view from, int first, in
   if (IoError e = lock_for_replace(target, lock)) return e;
   LogBytes dest = read_log_bytes(target);
   if (dest.error) return dest.error;
-  if (IoError e = remove_file(dx_path(dir, to))) return e;
   dest.bytes += source.bytes;
-  return write_file_atomic(target, dest.bytes);
+  // The .dx goes (to be built from the new log) only once the new log is
+  // safely written: a full disk leaves both files as they were.
+  AtomicWriter out(target);
+  if (IoError e = out.append(dest.bytes)) return e;
+  if (IoError e = remove_file(dx_path(dir, to))) return e;
+  return out.commit();
 }
 
 CompactResult compact_log(const fs::path& dir, std::string_view name, const std::vector<QsoRange>& ranges) {
@@ -133,8 +141,11 @@ CompactResult compact_log(const fs::path& dir, std::string_view name, const std:
     std::string_view rec = record_at(log.bytes, i);
     if (!drop[i] && !marked_for_deletion(rec)) kept += rec;
   }
-  if ((result.error = remove_file(dx_path(dir, name)))) return result;
-  if ((result.error = replace_via_temp(temp_log_path(dir, name), path, kept))) return result;
+  // The .dx goes (to be built from the new log) only once the new log is
+  // safely written: a full disk leaves both files as they were.
+  const fs::path dx = dx_path(dir, name);
+  if ((result.error = replace_via_temp(temp_log_path(dir, name), path, kept, [&] { return remove_file(dx); })))
+    return result;
   result.qso_count = static_cast<int>(kept.size() / kQsoRecordSize);
   return result;
 }
@@ -177,6 +188,7 @@ constexpr int kLabelCol = 33;
 
 int half_len(const std::string& s) { return static_cast<int>(s.size()) / 2; }
 
+// Any other failure of a rewrite ends the program with the fatal message.
 void check(const IoError& e) {
   if (e) throw FatalError(kErrDiskWrite, *e);
 }
@@ -273,10 +285,14 @@ class Dialog {
     st_.console().present();
   }
 
-  // Another program (a second terminal) holds the log: nothing was changed,
-  // and the operator is told so here instead of the fatal end. False when
-  // e is not that.
-  bool busy(const IoError& e) {
+  // Another program (a second terminal) holds the log, or the disk refused
+  // the write: nothing was changed, and the operator is told so here
+  // instead of the fatal end. False when e is neither.
+  bool refused(const IoError& e) {
+    if (e && e->storage_fault()) {
+      storage_fault_window(st_, *e, "Il file non è stato modificato.", false);
+      return true;
+    }
     if (!is_file_busy(e)) return false;
     beep(st_);
     clear();
@@ -368,7 +384,9 @@ void copy_qsos(AppState& st) {
       }
       break;
     }
-    check(remove_file(dest_log));  // empty or too short to hold a QSO
+    const IoError removed = remove_file(dest_log);  // empty or too short to hold a QSO
+    if (d.refused(removed)) return;
+    check(removed);
     d.clear();
     d.text(18, 27, "Il file " + dest + ".LOG non esiste.");
     if (d.ask(20, 27, "Lo vuoi creare (S/N) ?", 50) == YesNo::kYes) break;
@@ -379,7 +397,7 @@ void copy_qsos(AppState& st) {
   if (d.ask(19, 33, "Procedo (S/N) ?", 49) != YesNo::kYes) return;
   d.please_wait();
   const IoError copied = copy_qso_range(st.dir, st.log_name, first, last, dest);
-  if (d.busy(copied)) return;
+  if (d.refused(copied)) return;
   check(copied);
   beep(st);
   d.text(19, 33, "Copia effettuata. ");
@@ -427,14 +445,14 @@ void delete_qsos(AppState& st) {
 
   if (whole) {
     const IoError e = delete_log_files(st.dir, st.log_name);
-    if (d.busy(e)) return;
+    if (d.refused(e)) return;
     check(e);
     st.qso_count = 0;
   } else {
     d.clear();
     d.please_wait();
     CompactResult r = compact_log(st.dir, st.log_name, marks);
-    if (d.busy(r.error)) return;
+    if (d.refused(r.error)) return;
     check(r.error);
     st.qso_count = r.qso_count;
   }
@@ -466,7 +484,7 @@ void sort_log(AppState& st) {
   const IoError e = sort_log_file(st.dir, st.log_name);
   load_prefix_tables(st);
   load_award_tables(st);
-  if (d.busy(e)) return;
+  if (d.refused(e)) return;
   check(e);
   beep(st);
   d.clear();

@@ -7,6 +7,7 @@
 #pragma once
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -59,10 +60,12 @@ void shell_sort(std::vector<T>& v, OutOfOrder out_of_order) {
 // Renames from over to and makes the rename durable (the directory is
 // flushed), so after a crash to is the old file or the new one.
 IoError rename_over(const std::filesystem::path& from, const std::filesystem::path& to);
-// Writes bytes to temp (replacing any old one), flushes it and renames it
-// over target. On failure target is untouched and temp is gone.
+// Writes bytes to temp (replacing any old one), flushes it, runs
+// before_rename (when given; its failure stops the replacement) and renames
+// temp over target. On failure target is untouched, temp is gone and the
+// message names target.
 IoError replace_via_temp(const std::filesystem::path& temp, const std::filesystem::path& target,
-                         std::string_view bytes);
+                         std::string_view bytes, const std::function<IoError()>& before_rename = {});
 
 // Appends QSOs first..last of log `from` to log `to` (created when missing;
 // a partial last record of `to` is dropped). The destination is replaced as

@@ -194,7 +194,9 @@ TEST_F(LogFileTest, FullDiskReportsAndLeavesNoHalfRecord) {
     ScopedFileSystem guard(&disk);
     IoError e = write_file_atomic(dir_ / "paesi.dat", std::string(1000, 'n'));
     ASSERT_TRUE(e);
-    EXPECT_NE(e->find("No space"), std::string::npos) << *e;
+    EXPECT_NE(e->find("disco pieno"), std::string::npos) << *e;
+    EXPECT_EQ(e->cause, StorageCause::kNoRoom);
+    EXPECT_EQ(e->file, "paesi.dat");
   }
   EXPECT_EQ(get("paesi.dat"), "old");
   int files = 0;

@@ -2,6 +2,8 @@
 // the logbook.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -105,6 +107,30 @@ TEST(DeduzShell, FileCommandWritesOnlyTheLogNameIntoRivantoIni) {
   EXPECT_EQ(s.st.tables.squares.entries.size(), 2u);
   // The logbook started afterwards reads that log name.
   EXPECT_EQ(fixed::text(read_config_file(s.dir()).current_file), "CONTEST");
+}
+
+TEST(DeduzShell, FileCommandOnAFullOrReadOnlyDiskKeepsRivantoIniAndSaysWhy) {
+  struct Case {
+    int err;
+    const char* line;
+  };
+  for (const Case& c : {Case{ENOSPC, "RIVANTO.INI non aggiornato: disco pieno."},
+                        Case{EROFS, "RIVANTO.INI non aggiornato: disco protetto in scrittura."},
+                        Case{EIO, "RIVANTO.INI non aggiornato: errore del disco."}}) {
+    DeduzStation s;
+    s.write_config("I0ABC", "JN61FV", "PROVA");
+    s.write_log({qso("144", "JN61AB")}, "CONTEST");
+    const std::string before = s.read_file("rivanto.ini");
+    DiskFault disk(c.err);
+    ScopedFileSystem guard(&disk);
+    s.device.type("contest\r144\r");
+    choose_map_log(s.st);
+    EXPECT_EQ(s.text(23, 1, static_cast<int>(std::string(c.line).size())), c.line);
+    EXPECT_EQ(s.read_file("rivanto.ini"), before);
+    EXPECT_EQ(s.st.log_name, "CONTEST");  // used for this run
+    for (const auto& e : std::filesystem::directory_iterator(s.dir()))
+      EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+  }
 }
 
 TEST(DeduzShell, VgaMessage) {

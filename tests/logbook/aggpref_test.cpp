@@ -4,7 +4,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -443,6 +445,67 @@ TEST(AggprefCrash, KilledResortLeavesEachTableOldOrNew) {
   }
   EXPECT_TRUE(finished);
   EXPECT_EQ(killed, 8);  // write, flush and two renames for each table
+}
+
+}  // namespace
+
+namespace {
+
+// The correction of country 5 (Y2): its status D becomes V.
+void correct_country_status(HeadlessConsole& keys, TestStation& ts, const std::function<void()>& meanwhile) {
+  keys.press('O');
+  ts.fields({"5"});
+  keys.press(key::kEnter).press(key::kEnter).press(key::kEnter).press(key::kBackspace).then(meanwhile);
+  ts.fields({"V"});
+}
+
+// The records of a country table in name order: the editor re-sorts the
+// table on leaving, so the tests compare them in any order.
+std::vector<std::string> country_records(const std::string& bytes) {
+  std::vector<std::string> out;
+  for (size_t i = 0; i + CountryEntry::kSize <= bytes.size(); i += CountryEntry::kSize)
+    out.push_back(bytes.substr(i, CountryEntry::kSize));
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+std::vector<CountryEntry> corrected_countries() {
+  std::vector<CountryEntry> c = fixture_countries();
+  c[4] = country_entry("Y2", 5, "GERMANIA EST");
+  return c;
+}
+
+TEST_F(AggprefTest, CorrectionAfterAResortByAnotherProgramLandsOnItsCountry) {
+  std::vector<CountryEntry> resorted = fixture_countries();
+  std::rotate(resorted.begin(), resorted.begin() + 4, resorted.end());  // Y2 now first
+  correct_country_status(keys, ts, [&] { ts.write_file("paesi.dat", bytes_of(resorted)); });
+  keys.press(key::kEsc);
+  prefix_editor(st);
+  EXPECT_EQ(keys.keys_left(), 0u);
+  EXPECT_EQ(country_records(countries()), country_records(bytes_of(corrected_countries())));
+}
+
+TEST_F(AggprefTest, ACorrectionTheDiskRefusesKeepsTheTableAndIsDoneOnceAfter) {
+  for (int err : {ENOSPC, EROFS, EIO}) {
+    SCOPED_TRACE(err);
+    write_tables(fixture_prefixes(), fixture_countries());
+    DiskFault disk(err);
+    ScopedFileSystem guard(&disk);
+    correct_country_status(keys, ts, [] {});
+    keys.then([&] { EXPECT_EQ(ts.text(15, 12, 40), "Non riesco a scrivere il file PAESI.DAT:"); }).press(key::kEsc);
+    keys.press(key::kEsc);
+    prefix_editor(st);
+    EXPECT_EQ(keys.keys_left(), 0u);
+    EXPECT_EQ(countries(), bytes_of(fixture_countries()));
+    expect_no_temporary_files();
+    // The fault gone, the same correction is written once.
+    disk.armed = false;
+    correct_country_status(keys, ts, [] {});
+    keys.press(key::kEsc);
+    prefix_editor(st);
+    EXPECT_EQ(keys.keys_left(), 0u);
+    EXPECT_EQ(country_records(countries()), country_records(bytes_of(corrected_countries())));
+  }
 }
 
 }  // namespace

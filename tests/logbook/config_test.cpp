@@ -315,13 +315,35 @@ TEST(ConfigSave, FailureShowsWhyAndKeepsTheAnswersInMemory) {
   ts.console
       .then([&] {
         expect_save_message(ts);
-        EXPECT_EQ(ts.text(16, 12, static_cast<int>(std::strlen(std::strerror(EROFS)))), std::strerror(EROFS));
-        EXPECT_NE(ts.row(17).find("rivanto.ini"), std::string::npos);
+        EXPECT_EQ(ts.text(16, 12, 35), "Causa: disco protetto in scrittura.");
+        EXPECT_EQ(ts.text(17, 12, 46), "Togli la protezione dalla scrittura del disco.");
       })
       .press(key::kEsc);
   EXPECT_FALSE(save_config(ts.st));
   EXPECT_EQ(ts.console.sounds, 1);
   EXPECT_EQ(ts.read_file("rivanto.ini"), on_disk);
+}
+
+TEST(ConfigSave, FullOrFailingDiskKeepsTheFileAndTheNextSaveWritesIt) {
+  for (const auto& [err, cause] : {std::pair{ENOSPC, "Causa: disco pieno."}, std::pair{EIO, "Causa: errore del disco."}}) {
+    SCOPED_TRACE(cause);
+    TestStation ts;
+    ts.save_config();
+    const std::string on_disk = ts.read_file("rivanto.ini");
+    DiskFault disk(err);
+    ScopedFileSystem guard(&disk);
+    fixed::set(ts.st.config.own_call, "IZ9ZZZ");
+    ts.console.then([&, cause = cause] { EXPECT_EQ(ts.text(16, 12, static_cast<int>(std::strlen(cause))), cause); })
+        .press(key::kEsc);
+    EXPECT_FALSE(save_config(ts.st));
+    EXPECT_EQ(ts.read_file("rivanto.ini"), on_disk);
+    for (const auto& e : fs::directory_iterator(ts.dir()))
+      EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+    disk.armed = false;
+    EXPECT_TRUE(save_config(ts.st));
+    EXPECT_EQ(fixed::text(read_config_file(ts.dir()).own_call), "IZ9ZZZ");
+    EXPECT_EQ(ts.console.keys_left(), 0u);
+  }
 }
 
 TEST(ConfigSave, ReadOnlyStationDirectory) {

@@ -440,21 +440,62 @@ TEST(MaintenanceDiskFull, RewritesReportTheErrorAndKeepTheLogs) {
       e = r.run(t.dir());
     }
     ASSERT_TRUE(e);
-    EXPECT_NE(e->find("No space left"), std::string::npos) << *e;
+    EXPECT_NE(e->find("disco pieno"), std::string::npos) << *e;
+    // The message names the station's file, never the working copy.
+    EXPECT_EQ(e->file, r.name == std::string("copy") ? "DEST.log" : "PROVA.log");
+    EXPECT_EQ(e->find(".tmp"), std::string::npos) << *e;
     EXPECT_EQ(t.read_log(), newest_first());
     EXPECT_EQ(t.read_log("DEST"), numbered_log(2));
-    // No temporary file stays; a .dx may be gone (it is built again).
+    // The .dx files stay too, and no temporary file is left.
+    EXPECT_EQ(t.read_file("PROVA.dx"), std::string(kDxFileSize, '-'));
+    EXPECT_EQ(t.read_file("DEST.dx"), std::string(kDxFileSize, '-'));
     for (const std::string& name : dir_names(t.dir())) EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
   }
 }
 
-TEST_F(MaintenanceTest, DiskFullDuringTheSortEndsWithTheFatalMessageAndTheLogKept) {
+TEST(MaintenanceDiskFull, ReadOnlyOrFailingDiskKeepsTheLogsAndTheRetryWritesOnce) {
+  for (int err : {EROFS, EIO}) {
+    for (const Rewrite& r : rewrites()) {
+      SCOPED_TRACE(std::string(r.name) + " " + std::to_string(err));
+      TestStation t;
+      set_up(t);
+      DiskFault disk(err);
+      ScopedFileSystem guard(&disk);
+      const IoError e = r.run(t.dir());
+      ASSERT_TRUE(e);
+      EXPECT_TRUE(e->storage_fault()) << *e;
+      EXPECT_EQ(t.read_log(), newest_first());
+      EXPECT_EQ(t.read_log("DEST"), numbered_log(2));
+      EXPECT_EQ(t.read_file("PROVA.dx"), std::string(kDxFileSize, '-'));
+      for (const std::string& name : dir_names(t.dir())) EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
+      // The fault gone, the same rewrite is done once.
+      disk.armed = false;
+      EXPECT_FALSE(r.run(t.dir()));
+      if (r.copies) {
+        std::vector<QsoRecord> dest = numbered_log(2);
+        for (const QsoRecord& q : pick(newest_first(), {4, 5, 6})) dest.push_back(q);
+        EXPECT_EQ(t.read_log("DEST"), dest);
+      } else {
+        EXPECT_EQ(t.read_log(), pick(newest_first(), r.expected));
+      }
+    }
+  }
+}
+
+TEST_F(MaintenanceTest, DiskFullDuringTheSortSaysWhyAndKeepsTheLog) {
   ts.write_log(newest_first());
   ts.write_file("PROVA.dx", std::string(kDxFileSize, '-'));  // nothing to build on opening
-  ts.console.type("S");
+  ts.console.type("S")
+      .then([&] {
+        EXPECT_EQ(ts.text(15, 12, 40), "Non riesco a scrivere il file PROVA.LOG:");
+        EXPECT_EQ(ts.text(16, 12, 19), "Causa: disco pieno.");
+        EXPECT_EQ(ts.text(18, 12, 31), "Il file non è stato modificato.");
+      })
+      .press(key::kEsc);
   FullDisk disk;
   ScopedFileSystem guard(&disk);
-  EXPECT_THROW(sort_log(st), FatalError);
+  sort_log(st);
+  EXPECT_EQ(ts.console.keys_left(), 0u);
   EXPECT_EQ(ts.read_log(), newest_first());
 }
 

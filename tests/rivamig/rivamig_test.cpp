@@ -304,12 +304,30 @@ TEST_F(RivamigTest, DiskFullReportsAndLeavesLogUntouched) {
   const std::string first = "Errore su disco: il file PROVA.LOG è rimasto com'era.";
   EXPECT_EQ(row_start(s, 12, first), first);
   ASSERT_EQ(s.st.final_lines.size(), 5u);
-  EXPECT_NE(s.st.final_lines[1].find("No space left on device"), std::string::npos) << s.st.final_lines[1];
+  EXPECT_NE(s.st.final_lines[1].find("disco pieno"), std::string::npos) << s.st.final_lines[1];
   const std::string last = "Conversione interrotta. Sono stati convertiti 0 files.";
   EXPECT_EQ(row_start(s, 14, last), last);
   EXPECT_EQ(s.read_file("PROVA.log"), kOldLog);
   EXPECT_EQ(s.read_file("PROVA.old"), "earlier");
   EXPECT_EQ(dir_names(), (std::vector<std::string>{"PROVA.log", "PROVA.old", "paesi.dat", "prefissi.dat"}));
+}
+
+TEST_F(RivamigTest, ReadOnlyOrFailingDiskReportsItsCauseAndLeavesTheLog) {
+  for (const auto& [err, cause] : {std::pair{EROFS, "disco protetto in scrittura"}, std::pair{EIO, "errore del disco"}}) {
+    SCOPED_TRACE(cause);
+    s.write_file("PROVA.log", kOldLog);
+    s.write_file("PROVA.old", "earlier");
+    s.st.final_lines.clear();
+    DiskFault disk(err);
+    ScopedFileSystem guard(&disk);
+    EXPECT_EQ(run_converting(), 1);
+    ASSERT_EQ(s.st.final_lines.size(), 5u);
+    EXPECT_NE(s.st.final_lines[1].find(cause), std::string::npos) << s.st.final_lines[1];
+    EXPECT_EQ(s.st.final_lines[1].find(".tmp"), std::string::npos) << s.st.final_lines[1];
+    EXPECT_EQ(s.read_file("PROVA.log"), kOldLog);
+    EXPECT_EQ(s.read_file("PROVA.old"), "earlier");
+    EXPECT_EQ(dir_names(), (std::vector<std::string>{"PROVA.log", "PROVA.old", "paesi.dat", "prefissi.dat"}));
+  }
 }
 
 // --- Crash safety ----------------------------------------------------------

@@ -1,6 +1,9 @@
 #include "support/station.h"
 
+#include <fcntl.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <fstream>
 #include <iterator>
@@ -24,6 +27,33 @@ TempDir::~TempDir() {
   std::error_code ec;
   fs::remove_all(path_, ec);
 }
+
+bool DiskFault::refuses_opening() const {
+  return armed && (err_ == EROFS || err_ == EACCES || err_ == EPERM);
+}
+
+int DiskFault::fail() {
+  ++refused;
+  errno = err_;
+  return -1;
+}
+
+int DiskFault::open(const char* path, int flags, mode_t mode) {
+  if (refuses_opening() && (flags & (O_WRONLY | O_RDWR | O_CREAT))) return fail();
+  return FileSystem::open(path, flags, mode);
+}
+
+ssize_t DiskFault::pwrite(int fd, const void* buf, size_t n, off_t offset) {
+  if (armed) return fail();
+  ++writes;
+  return FileSystem::pwrite(fd, buf, n, offset);
+}
+
+int DiskFault::rename(const char* from, const char* to) {
+  return refuses_opening() ? fail() : FileSystem::rename(from, to);
+}
+
+int DiskFault::unlink(const char* path) { return refuses_opening() ? fail() : FileSystem::unlink(path); }
 
 TestStation::TestStation() {
   clock.set_utc(2026, 12, 22, 10, 30, 0);

@@ -104,6 +104,30 @@ struct TestStation {
   std::string dx_cell(int country, int slot, const std::string& name = "PROVA") const;
 };
 
+// A disk that refuses writes while armed, as the station's disk does when
+// it is full (ENOSPC, EDQUOT), write-protected (EROFS), not ours (EACCES)
+// or failing (EIO). Every pwrite fails with err; for EROFS, EACCES and EPERM
+// so do the opens for writing, renames and removals, as the kernel does.
+// Reads go through. Install it with ScopedFileSystem; armed = false is the
+// operator freeing space.
+class DiskFault : public FileSystem {
+ public:
+  explicit DiskFault(int err) : err_(err) {}
+  int open(const char* path, int flags, mode_t mode) override;
+  ssize_t pwrite(int fd, const void* buf, size_t n, off_t offset) override;
+  int rename(const char* from, const char* to) override;
+  int unlink(const char* path) override;
+
+  bool armed = true;
+  int refused = 0;  // calls that failed
+  int writes = 0;   // pwrite calls that went through
+
+ private:
+  bool refuses_opening() const;
+  int fail();
+  int err_;
+};
+
 // A glyph (UTF-8, as the screen text reads) n times: a frame line.
 std::string repeat(std::string_view glyph, int n);
 
