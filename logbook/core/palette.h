@@ -18,6 +18,11 @@ struct Palette {
   int key_bg = 0;        // background of MenuBar keys and " ESC per uscire "
 
   static Palette for_mode(char video_mode);
+  // The palette of the configured mode, monochrome on a device without
+  // colours whatever the configuration says.
+  static Palette for_device(char video_mode, bool device_colours) {
+    return for_mode(device_colours ? video_mode : 'M');
+  }
 
   // Screen attribute of palette entries fg (0-17) on bg (0-7); foreground
   // values 16-31 blink.
