@@ -209,6 +209,11 @@ TEST(TerminalRefusal, FullScreenProgramsStartedWithoutATerminal) {
         << program;
     const ProgramRun s = run_program(tmp.path(), program, "", "</dev/null >/dev/null 2>&1; echo $?");
     EXPECT_EQ(s.output, "2\n") << program;
+    // In the C locale the line is plain ASCII.
+    const ProgramRun c = run_program(tmp.path(), program, "", "2>&1 </dev/null | cat", "C");
+    EXPECT_EQ(c.output, std::string(program) +
+                            ": lo standard input non e un terminale: il programma va avviato in un terminale\n")
+        << program;
   }
   EXPECT_TRUE(std::filesystem::is_empty(tmp.path()));
 }
