@@ -163,6 +163,11 @@ TEST(TerminalLook, DeviceWithoutColoursUsesTheMonochromePalette) {
   ASSERT_EQ(s.ch(4, 5), 219);
   EXPECT_FALSE(letter.hidden);
   EXPECT_TRUE(shade.hidden);
+  // The field cursor over the blue areas (blinking black on blue) blinks in
+  // reverse video instead of vanishing; in a window it is unchanged.
+  const terminal_look::Mono cursor = terminal_look::mono(ts.st.palette.attr(kBlinkBlack, kBlue));
+  EXPECT_TRUE(cursor.blink && cursor.reverse && !cursor.hidden);
+  EXPECT_EQ(ts.st.palette.attr(kBlinkBlack, kWhite), 0xF0);
   // With colours the configured mode holds.
   ts.console.colour_device = true;
   apply_config(ts.st);
