@@ -152,23 +152,22 @@ start_rivanto() {
   tmux -S "$sock" new-session -d -s "$win" -x 80 -y 25 -c "$tmp/station$n" \
     "env -u DISPLAY -u WAYLAND_DISPLAY RIVANTO_BELL=off $1 $2 '$bin/rivanto'; echo \"rivanto ended: \$?\"; sleep 30"
 }
-# From the first screen to the farewell: the configuration with a call, the
-# summary with its accented label ($1, as the locale shows it), then ESC, S,
-# N to the backup question.
-configure_and_leave() {
+# From the first screen to the main menu: the configuration with a call.
+configure_call() {
   wait_for "Premi un tasto per proseguire."
   keys x
   wait_for "Nominativo ?"
   field I0CI
   keys Escape
   wait_for "Nominativo        :  I0CI"
-  wait_for "$1             :"
+}
+# ESC, S, then N to the backup question: the program ends.
+leave() {
   keys Escape
   wait_for "Sicuro (S/N) ?"
   keys s
   wait_for "files .LOG (S/N) ?"
   keys n
-  wait_for "Ciao , a presto e buoni DX."
   wait_for "rivanto ended: 0"
 }
 so=$'\016'
@@ -191,28 +190,22 @@ for run in "C|LANG=C LC_ALL=C|" \
     screen_text | sed -n 5p | grep -q "^x   00" || fail "$locale: no logo blocks on row 5"
     if [ "$locale" = C ]; then label="Citta"; else label="Città"; fi
   fi
-  configure_and_leave "$label"
+  # The summary's accented label as the locale shows it.
+  configure_call
+  wait_for "$label             :"
+  leave
+  wait_for "Ciao , a presto e buoni DX."
   echo "ci-install: rivanto readable under $locale"
 done
 
 # vt220: no colours, no alternate screen. The menu texts are reverse video,
 # their hot keys bold outside it; leaving clears the screen before the farewell.
 start_rivanto "TERM=vt220 LANG=C LC_ALL=C" ""
-wait_for "Premi un tasto per proseguire."
-keys x
-wait_for "Nominativo ?"
-field I0CI
-keys Escape
-wait_for "Nominativo        :  I0CI"
+configure_call
 bar=$(screen_escapes | sed -n 25p)
 case "$bar" in *"1m"*M$'\e[0;7m'*ondo*) ;;
   *) fail "vt220: the menu bar has no reverse texts with bold keys: $(printf '%s' "$bar" | cat -v)" ;; esac
-keys Escape
-wait_for "Sicuro (S/N) ?"
-keys s
-wait_for "files .LOG (S/N) ?"
-keys n
-wait_for "rivanto ended: 0"
+leave
 screen_text | grep -q "Nominativo" && fail "vt220: the old screen stayed above the farewell"
 screen_text | grep -q "Ciao , a presto e buoni DX." || fail "vt220: no farewell"
 

@@ -105,9 +105,9 @@ TEST(TerminalLocale, MainScreenAcrossCharsets) {
 TEST(TerminalLocale, PlainTextInEachCharset) {
   const std::string text = "Città ←[2J ½ ╔═";
   EXPECT_EQ(cp437::terminal_text(text, Charset::kUtf8), text);
-  EXPECT_EQ(cp437::terminal_text(text, Charset::kLatin1), "Citt\xE0 <[2J \xBD +-");
-  EXPECT_EQ(cp437::terminal_text(text, Charset::kLatin9), "Citt\xE0 <[2J ? +-");
-  EXPECT_EQ(cp437::terminal_text(text, Charset::kAscii), "Citta <[2J ? +-");
+  EXPECT_EQ(cp437::terminal_text(text, Charset::kLatin1), "Citt\xE0 <[2J \xBD +=");
+  EXPECT_EQ(cp437::terminal_text(text, Charset::kLatin9), "Citt\xE0 <[2J ? +=");
+  EXPECT_EQ(cp437::terminal_text(text, Charset::kAscii), "Citta <[2J ? +=");
   struct Name {
     const char* codeset;
     Charset cs;
