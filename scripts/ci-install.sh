@@ -42,12 +42,12 @@ for f in prefissi.dat paesi.dat province.dat contee.dat stati.dat rivanto.hlp RE
   [ -s "$share/rivanto/$f" ] || fail "share/rivanto/$f not installed"
 done
 # The build's helpers answer the same way.
-for p in rivhelp rivdemo; do
+for p in rivhelp rivdemo rivicon; do
   out=$("build/$p" --version </dev/null 2>&1) || fail "$p --version failed"
   case "$out" in "$p (RIVANTO) "*) ;; *) fail "$p --version said: $out" ;; esac
   "build/$p" --help </dev/null >/dev/null 2>&1 || fail "$p --help failed"
 done
-[ ! -e "$bin/rivtests" ] && [ ! -e "$bin/rivdemo" ] || fail "test helpers installed"
+[ ! -e "$bin/rivtests" ] && [ ! -e "$bin/rivdemo" ] && [ ! -e "$bin/rivicon" ] || fail "build helpers installed"
 
 # --- The installed rivanto in an empty station directory --------------------------------
 station="$tmp/station"
