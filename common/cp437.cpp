@@ -193,11 +193,15 @@ Charset charset_of(std::string_view codeset) {
 }
 
 Charset environment_charset() {
+  // The program's own character type is set to the environment's for the
+  // question and put back. (newlocale would do without that, but glibc loses
+  // a copy of LOCPATH in it.)
   static const Charset cs = [] {
-    locale_t loc = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr));
-    if (!loc) return Charset::kAscii;
-    const Charset found = charset_of(nl_langinfo_l(CODESET, loc));
-    freelocale(loc);
+    const char* now = setlocale(LC_CTYPE, nullptr);
+    const std::string saved = now ? now : "C";
+    Charset found = Charset::kAscii;
+    if (setlocale(LC_CTYPE, "")) found = charset_of(nl_langinfo(CODESET));
+    setlocale(LC_CTYPE, saved.c_str());
     return found;
   }();
   return cs;
