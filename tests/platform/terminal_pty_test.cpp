@@ -108,51 +108,50 @@ int leave(PtyRun& r) {
   return r.status();
 }
 
-bool all_ascii(const std::string& s) {
-  for (unsigned char c : s)
-    if (c >= 0x80) return false;
-  return true;
-}
-
-TEST(TerminalPty, CLocaleDrawsFramesThroughTheLineDrawingSet) {
-  TempDir tmp;
-  PtyRun r(tmp.path(), {"TERM=xterm", "LC_ALL=C"});
-  ASSERT_TRUE(r.started());
-  to_summary(r);
-  ASSERT_TRUE(r.wait_for("Citta")) << r.out;
-  // xterm's smacs is ESC ( 0: the frame's corner and lines are its letters.
-  EXPECT_TRUE(std::regex_search(r.out, std::regex("\x1b\\(0(\x1b\\[[0-9;]*m)*lqqqq"))) << r.out;
-  EXPECT_TRUE(all_ascii(r.out));
-  EXPECT_EQ(leave(r), 0);
-  EXPECT_TRUE(all_ascii(r.out));
-}
-
-TEST(TerminalPty, Latin1LocaleWritesItsOwnBytes) {
+// The configuration summary's "Città" and the main screen's frame as each
+// locale's terminal gets them: the line-drawing set and the charset's own
+// bytes outside UTF-8, the glyphs in UTF-8.
+TEST(TerminalPty, EachLocaleWritesItsOwnBytes) {
   TempDir tmp;
   const std::filesystem::path loc = tmp.path() / "locales";
+  std::filesystem::create_directories(loc);
   const std::string make = "localedef -i it_IT -f ISO-8859-1 '" + (loc / "it_IT.ISO-8859-1").string() +
                            "' >/dev/null 2>&1";
-  std::filesystem::create_directories(loc);
-  if (std::system(make.c_str()) != 0 && !std::filesystem::exists(loc / "it_IT.ISO-8859-1"))
-    GTEST_SKIP() << "localedef cannot make it_IT.ISO-8859-1 here (package locales)";
-  std::filesystem::create_directories(tmp.path() / "station");
-  PtyRun r(tmp.path() / "station", {"TERM=xterm", "LC_ALL=it_IT.ISO-8859-1", "LOCPATH=" + loc.string()});
-  ASSERT_TRUE(r.started());
-  to_summary(r);
-  ASSERT_TRUE(r.wait_for("Citt\xE0")) << r.out;
-  EXPECT_TRUE(std::regex_search(r.out, std::regex("\x1b\\(0(\x1b\\[[0-9;]*m)*lqqqq"))) << r.out;
-  EXPECT_EQ(r.out.find("\xC3\xA0"), std::string::npos);  // no UTF-8
-  EXPECT_EQ(leave(r), 0);
-}
-
-TEST(TerminalPty, Utf8LocaleDrawsTheGlyphs) {
-  TempDir tmp;
-  PtyRun r(tmp.path(), {"TERM=xterm-256color", "LC_ALL=C.UTF-8"});
-  ASSERT_TRUE(r.started());
-  to_summary(r);
-  ASSERT_TRUE(r.wait_for("Città")) << r.out;
-  EXPECT_NE(r.out.find("╔════"), std::string::npos);
-  EXPECT_EQ(leave(r), 0);
+  const bool latin1 = std::system(make.c_str()) == 0 || std::filesystem::exists(loc / "it_IT.ISO-8859-1");
+  const std::regex line_drawn_frame("\x1b\\(0(\x1b\\[[0-9;]*m)*lqqqq");  // xterm's smacs is ESC ( 0
+  struct Case {
+    const char* what;
+    std::vector<std::string> env;
+    const char* city;
+    bool line_drawing;
+    bool ascii_only;
+  } cases[] = {
+      {"C", {"TERM=xterm", "LC_ALL=C"}, "Citta", true, true},
+      {"Latin-1", {"TERM=xterm", "LC_ALL=it_IT.ISO-8859-1", "LOCPATH=" + loc.string()}, "Citt\xE0", true, false},
+      {"UTF-8", {"TERM=xterm-256color", "LC_ALL=C.UTF-8"}, "Città", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (std::string(c.what) == "Latin-1" && !latin1) {
+      ADD_FAILURE() << "localedef cannot make it_IT.ISO-8859-1 here (package locales)";
+      continue;
+    }
+    const std::filesystem::path station = tmp.path() / c.what;
+    std::filesystem::create_directories(station);
+    PtyRun r(station, c.env);
+    ASSERT_TRUE(r.started());
+    to_summary(r);
+    ASSERT_TRUE(r.wait_for(c.city)) << r.out;
+    if (c.line_drawing) {
+      EXPECT_TRUE(std::regex_search(r.out, line_drawn_frame)) << r.out;
+      EXPECT_EQ(r.out.find("\xE2\x95"), std::string::npos);  // no UTF-8 box glyph
+    } else {
+      EXPECT_NE(r.out.find("╔════"), std::string::npos);
+    }
+    EXPECT_EQ(leave(r), 0);
+    if (c.ascii_only)
+      for (unsigned char ch : r.out) ASSERT_LT(ch, 0x80);
+  }
 }
 
 // vt220: no colours and no alternate screen. Reverse video is used, no colour
