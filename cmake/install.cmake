@@ -6,6 +6,9 @@
 #                        whatever else `rivtables countries` writes, the
 #                        region tables, rivanto.hlp) and its README
 #   share/man/man1/      one page per program
+#   share/applications/  desktop entries of rivanto (in a terminal) and deduz
+#   share/icons/hicolor/ the icon, drawn by rivicon from DEROV's world map
+#   share/doc/rivanto/   README.md, copyright, changelog.gz
 #
 # The programs find the default data at <bindir>/../share/rivanto, or at
 # share/rivanto beside them in the build tree, so both paths are fixed here.
@@ -68,17 +71,67 @@ foreach(page rivanto deduz rivamig rivtables rivlog)
 endforeach()
 add_custom_target(man_pages ALL DEPENDS ${RIVANTO_MAN_PAGES})
 
+# The icon in the sizes of the hicolor theme.
+set(RIVANTO_ICON_DIR ${CMAKE_BINARY_DIR}/share/icons/hicolor)
+set(RIVANTO_ICON_SIZES 16 32 48 64 128 256)
+set(RIVANTO_ICONS)
+foreach(size ${RIVANTO_ICON_SIZES})
+  list(APPEND RIVANTO_ICONS ${RIVANTO_ICON_DIR}/${size}x${size}/apps/rivanto.png)
+endforeach()
+add_custom_command(
+  OUTPUT ${RIVANTO_ICONS}
+  COMMAND rivicon ${RIVANTO_ICON_DIR} ${RIVANTO_ICON_SIZES}
+  DEPENDS rivicon
+  COMMENT "Drawing the icon from the world map"
+  VERBATIM)
+add_custom_target(icons ALL DEPENDS ${RIVANTO_ICONS})
+
+# The Debian changelog of this native package, compressed as Debian wants it.
+set(RIVANTO_CHANGELOG ${CMAKE_BINARY_DIR}/doc/changelog.gz)
+add_custom_command(
+  OUTPUT ${RIVANTO_CHANGELOG}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/doc
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/packaging/changelog ${CMAKE_BINARY_DIR}/doc/changelog
+  COMMAND gzip -9 -n -f ${CMAKE_BINARY_DIR}/doc/changelog
+  DEPENDS ${CMAKE_SOURCE_DIR}/packaging/changelog
+  VERBATIM)
+add_custom_target(changelog ALL DEPENDS ${RIVANTO_CHANGELOG})
+
 install(TARGETS rivanto deduz rivamig rivtables rivlog RUNTIME DESTINATION bin)
+# A stripping install (CPack's) also drops the sections Debian's own strip
+# drops (.comment, .note) and every symbol no relocation needs.
+install(CODE "
+  if(CMAKE_INSTALL_DO_STRIP)
+    foreach(p rivanto deduz rivamig rivtables rivlog)
+      execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
+                              --strip-unneeded \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/bin/\${p}\"
+                      RESULT_VARIABLE rc)
+      if(rc)
+        message(FATAL_ERROR \"strip of \${p} failed\")
+      endif()
+    endforeach()
+  endif()")
 install(DIRECTORY ${RIVANTO_DEFAULTS_DIR}/ DESTINATION share/rivanto)
 install(FILES ${RIVANTO_MAN_PAGES} DESTINATION share/man/man1)
-install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION share/doc/rivanto)
+install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/packaging/copyright ${RIVANTO_CHANGELOG}
+        DESTINATION share/doc/rivanto)
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/rivanto.desktop ${CMAKE_SOURCE_DIR}/packaging/deduz.desktop
+        DESTINATION share/applications)
+install(DIRECTORY ${RIVANTO_ICON_DIR}/ DESTINATION share/icons/hicolor)
 
 # The Debian package: `cpack -G DEB` in the build folder (scripts/package.sh).
 file(STRINGS ${CMAKE_SOURCE_DIR}/common/version.h rivanto_version_line REGEX "kVersion = ")
 string(REGEX MATCH "[0-9]+(\\.[0-9]+)*" RIVANTO_VERSION "${rivanto_version_line}")
 
-set(RIVANTO_PACKAGE_CONTACT "RIVANTO suite developers" CACHE STRING
-    "Maintainer field of the Debian package")
+set(RIVANTO_PACKAGE_CONTACT "RIVANTO developers <rivanto@rivanto.org>" CACHE STRING
+    "Maintainer field of the Debian package (Name <address>)")
+# Debian wants a name and an address; a build folder may still hold an older
+# value without one.
+if(NOT RIVANTO_PACKAGE_CONTACT MATCHES "^[^<]+ <[^@>]+@[^>]+>$")
+  message(WARNING "RIVANTO_PACKAGE_CONTACT '${RIVANTO_PACKAGE_CONTACT}' is not 'Name <address>': using the default")
+  set(RIVANTO_PACKAGE_CONTACT "RIVANTO developers <rivanto@rivanto.org>" CACHE STRING
+      "Maintainer field of the Debian package (Name <address>)" FORCE)
+endif()
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME rivanto)
 set(CPACK_PACKAGE_VERSION ${RIVANTO_VERSION})

@@ -1,5 +1,8 @@
 #include "common/cp437.h"
 
+#include <langinfo.h>
+#include <locale.h>
+
 #include <array>
 #include <unordered_map>
 
@@ -51,6 +54,68 @@ const std::unordered_map<char32_t, uint8_t>& reverse_table() {
   }();
   return *map;
 }
+
+// Stand-ins of the glyphs outside ASCII: the VT100 line-drawing letter (0
+// when the set has none) and the ASCII character of plain text. Double lines
+// become single ones, since that set has only those; half blocks and shades
+// become the checkerboard, so the logo's shading stays apart from its full
+// blocks.
+struct StandIn {
+  uint8_t byte;
+  char line;
+  char plain;
+};
+constexpr StandIn kStandIns[] = {
+    {0x01, 0, 'o'}, {0x02, 0, 'o'}, {0x03, 0, '*'}, {0x04, '`', '*'},
+    {0x05, 0, '*'}, {0x06, 0, '*'}, {0x07, '~', '*'}, {0x08, 0, '*'},
+    {0x09, 0, 'o'}, {0x0A, 0, 'o'}, {0x0B, 0, '*'}, {0x0C, 0, '*'},
+    {0x0D, 0, '*'}, {0x0E, 0, '*'}, {0x0F, 0, '*'}, {0x10, '+', '>'},
+    {0x11, ',', '<'}, {0x12, 0, '|'}, {0x13, 0, '!'}, {0x14, 0, 'P'},
+    {0x15, 0, 'S'}, {0x16, 0, '-'}, {0x17, 0, '|'}, {0x18, '-', '^'},
+    {0x19, '.', 'v'}, {0x1A, '+', '>'}, {0x1B, ',', '<'}, {0x1C, 0, 'L'},
+    {0x1D, 0, '-'}, {0x1E, '-', '^'}, {0x1F, '.', 'v'}, {0x7F, 0, '^'},
+    {0x80, 0, 'C'}, {0x81, 0, 'u'}, {0x82, 0, 'e'}, {0x83, 0, 'a'},
+    {0x84, 0, 'a'}, {0x85, 0, 'a'}, {0x86, 0, 'a'}, {0x87, 0, 'c'},
+    {0x88, 0, 'e'}, {0x89, 0, 'e'}, {0x8A, 0, 'e'}, {0x8B, 0, 'i'},
+    {0x8C, 0, 'i'}, {0x8D, 0, 'i'}, {0x8E, 0, 'A'}, {0x8F, 0, 'A'},
+    {0x90, 0, 'E'}, {0x91, 0, 'a'}, {0x92, 0, 'A'}, {0x93, 0, 'o'},
+    {0x94, 0, 'o'}, {0x95, 0, 'o'}, {0x96, 0, 'u'}, {0x97, 0, 'u'},
+    {0x98, 0, 'y'}, {0x99, 0, 'O'}, {0x9A, 0, 'U'}, {0x9B, 0, 'c'},
+    {0x9C, '}', 'L'}, {0x9D, 0, 'Y'}, {0x9E, 0, 'P'}, {0x9F, 0, 'f'},
+    {0xA0, 0, 'a'}, {0xA1, 0, 'i'}, {0xA2, 0, 'o'}, {0xA3, 0, 'u'},
+    {0xA4, 0, 'n'}, {0xA5, 0, 'N'}, {0xA6, 0, 'a'}, {0xA7, 0, 'o'},
+    {0xA8, 0, '?'}, {0xA9, 0, '-'}, {0xAA, 0, '-'}, {0xAB, 0, '?'},
+    {0xAC, 0, '?'}, {0xAD, 0, '!'}, {0xAE, 0, '<'}, {0xAF, 0, '>'},
+    {0xB0, 'a', '#'}, {0xB1, 'a', '#'}, {0xB2, 'a', '#'}, {0xB3, 'x', '|'},
+    {0xB4, 'u', '+'}, {0xB5, 'u', '+'}, {0xB6, 'u', '+'}, {0xB7, 'k', '+'},
+    {0xB8, 'k', '+'}, {0xB9, 'u', '+'}, {0xBA, 'x', '|'}, {0xBB, 'k', '+'},
+    {0xBC, 'j', '+'}, {0xBD, 'j', '+'}, {0xBE, 'j', '+'}, {0xBF, 'k', '+'},
+    {0xC0, 'm', '+'}, {0xC1, 'v', '+'}, {0xC2, 'w', '+'}, {0xC3, 't', '+'},
+    {0xC4, 'q', '-'}, {0xC5, 'n', '+'}, {0xC6, 't', '+'}, {0xC7, 't', '+'},
+    {0xC8, 'm', '+'}, {0xC9, 'l', '+'}, {0xCA, 'v', '+'}, {0xCB, 'w', '+'},
+    {0xCC, 't', '+'}, {0xCD, 'q', '='}, {0xCE, 'n', '+'}, {0xCF, 'v', '+'},
+    {0xD0, 'v', '+'}, {0xD1, 'w', '+'}, {0xD2, 'w', '+'}, {0xD3, 'm', '+'},
+    {0xD4, 'm', '+'}, {0xD5, 'l', '+'}, {0xD6, 'l', '+'}, {0xD7, 'n', '+'},
+    {0xD8, 'n', '+'}, {0xD9, 'j', '+'}, {0xDA, 'l', '+'}, {0xDB, '0', '#'},
+    {0xDC, 'a', '#'}, {0xDD, 'a', '#'}, {0xDE, 'a', '#'}, {0xDF, 'a', '#'},
+    {0xE0, 0, 'a'}, {0xE1, 0, 'B'}, {0xE2, 0, 'G'}, {0xE3, '{', 'p'},
+    {0xE4, 0, 'S'}, {0xE5, 0, 's'}, {0xE6, 0, 'u'}, {0xE7, 0, 't'},
+    {0xE8, 0, 'F'}, {0xE9, 0, 'O'}, {0xEA, 0, 'O'}, {0xEB, 0, 'd'},
+    {0xEC, 0, '8'}, {0xED, 0, 'f'}, {0xEE, 0, 'e'}, {0xEF, 0, 'n'},
+    {0xF0, 0, '='}, {0xF1, 'g', '+'}, {0xF2, 'z', '>'}, {0xF3, 'y', '<'},
+    {0xF4, 0, '('}, {0xF5, 0, ')'}, {0xF6, 0, '/'}, {0xF7, 0, '~'},
+    {0xF8, 'f', 'o'}, {0xF9, '~', '.'}, {0xFA, '~', '.'}, {0xFB, 0, 'v'},
+    {0xFC, 0, 'n'}, {0xFD, 0, '2'}, {0xFE, '0', '#'}, {0xFF, 0, ' '},
+};
+
+constexpr std::array<StandIn, 256> stand_in_table() {
+  std::array<StandIn, 256> t{};
+  for (int b = 0; b < 256; ++b) t[static_cast<size_t>(b)] = {static_cast<uint8_t>(b), 0, static_cast<char>(b)};
+  for (const StandIn& s : kStandIns) t[s.byte] = s;
+  t[0] = {0, 0, ' '};
+  return t;
+}
+constexpr std::array<StandIn, 256> kStandIn = stand_in_table();
 
 }  // namespace
 
@@ -112,6 +177,77 @@ std::string to_utf8(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size() * 2);
   for (unsigned char b : bytes) append_utf8(out, b == 0 ? U' ' : kTable[b]);
+  return out;
+}
+
+Charset charset_of(std::string_view codeset) {
+  // glibc names them "UTF-8", "ISO-8859-1", "ISO-8859-15"; other libraries
+  // write them in lower case or without dashes.
+  std::string n;
+  for (char c : codeset)
+    if (c != '-' && c != '_') n += static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+  if (n == "UTF8") return Charset::kUtf8;
+  if (n == "ISO88591" || n == "LATIN1") return Charset::kLatin1;
+  if (n == "ISO885915" || n == "LATIN9") return Charset::kLatin9;
+  return Charset::kAscii;
+}
+
+Charset environment_charset() {
+  // The program's own character type is set to the environment's for the
+  // question and put back. (newlocale would do without that, but glibc loses
+  // a copy of LOCPATH in it.)
+  static const Charset cs = [] {
+    const char* now = setlocale(LC_CTYPE, nullptr);
+    const std::string saved = now ? now : "C";
+    Charset found = Charset::kAscii;
+    if (setlocale(LC_CTYPE, "")) found = charset_of(nl_langinfo(CODESET));
+    setlocale(LC_CTYPE, saved.c_str());
+    return found;
+  }();
+  return cs;
+}
+
+bool charset_has(Charset cs, char32_t cp) {
+  switch (cs) {
+    case Charset::kUtf8:
+      return true;
+    case Charset::kLatin1:
+      return cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF);
+    case Charset::kLatin9:
+      // ISO-8859-15 replaces eight Latin-1 signs (among them the halves and
+      // quarters) with the euro sign and letters.
+      if (cp == 0xA4 || cp == 0xA6 || cp == 0xA8 || cp == 0xB4 || cp == 0xB8 || cp == 0xBC || cp == 0xBD ||
+          cp == 0xBE)
+        return false;
+      return cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF) || cp == 0x20AC;
+    case Charset::kAscii:
+      break;
+  }
+  return cp < 0x80;
+}
+
+Shown shown_as(uint8_t b, Charset cs) {
+  const char32_t cp = b == 0 ? U' ' : kTable[b];
+  if (cp >= 0x20 && cp != 0x7F && charset_has(cs, cp)) return {cp, 0};
+  const StandIn& s = kStandIn[b];
+  if (s.line) return {0, s.line};
+  return {static_cast<char32_t>(s.plain), 0};
+}
+
+char32_t text_glyph(uint8_t b, Charset cs) {
+  const char32_t cp = b == 0 ? U' ' : kTable[b];
+  if (cp >= 0x20 && cp != 0x7F && charset_has(cs, cp)) return cp;
+  return static_cast<char32_t>(kStandIn[b].plain);
+}
+
+std::string terminal_text(std::string_view utf8, Charset cs) {
+  if (cs == Charset::kUtf8) return glyph_text(utf8);
+  std::string out;
+  for (unsigned char b : from_utf8(utf8)) {
+    const char32_t cp = text_glyph(b, cs);
+    // Latin-1 and Latin-9 write their code points below 256 as one byte.
+    out += static_cast<char>(cp == 0x20AC ? 0xA4 : cp);
+  }
   return out;
 }
 

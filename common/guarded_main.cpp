@@ -36,4 +36,9 @@ std::optional<int> answer_bare_arguments(const char* program, const char* help, 
   return 2;
 }
 
+int refuse(const char* program, std::string_view why) {
+  std::fprintf(stderr, "%s: %s\n", program, cp437::terminal_text(why).c_str());
+  return 2;
+}
+
 }  // namespace suite

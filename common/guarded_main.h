@@ -1,6 +1,7 @@
 // The outermost frame of every program of the suite.
 #pragma once
 #include <optional>
+#include <string_view>
 
 namespace suite {
 
@@ -17,5 +18,9 @@ int guarded_main(const char* program, int (*run)(int, char**), int argc, char** 
 // any other word is refused with one line on standard error and status 2.
 // nullopt when there is no argument: the program runs.
 std::optional<int> answer_bare_arguments(const char* program, const char* help, int argc, char** argv);
+
+// A program that cannot run here: the line "PROGRAM: WHY" on standard error
+// in the terminal's charset; returns status 2.
+int refuse(const char* program, std::string_view why);
 
 }  // namespace suite

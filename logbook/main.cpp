@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "common/cp437.h"
 #include "common/station_defaults.h"
 #include "common/guarded_main.h"
 #include "logbook/core/app_state.h"
@@ -30,6 +31,7 @@ constexpr const char* kHelp =
 
 static int run_main(int argc, char** argv) {
   if (auto answered = suite::answer_bare_arguments("rivanto", kHelp, argc, argv)) return *answered;
+  if (auto why = TerminalConsole::refusal()) return suite::refuse("rivanto", *why);
   AppState st;
   st.dir = std::filesystem::current_path();
   const std::filesystem::path self = program_dir(argv[0]);
@@ -57,7 +59,7 @@ static int run_main(int argc, char** argv) {
     rc = run_logbook(st);
     st.io.console = nullptr;
   }
-  for (const auto& l : st.final_lines) std::printf("%s\n", l.c_str());
+  for (const auto& l : st.final_lines) std::printf("%s\n", cp437::terminal_text(l).c_str());
   return rc;
 }
 

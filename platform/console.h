@@ -39,6 +39,9 @@ class Console {
   // Hands the device to another program (the shell) and takes it back.
   virtual void suspend() {}
   virtual void resume() {}
+  // Whether the device shows colours; without them the screens use the
+  // monochrome palette.
+  virtual bool colours() const { return true; }
 
  protected:
   TextScreen screen_;

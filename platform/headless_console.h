@@ -31,10 +31,12 @@ class HeadlessConsole : public Console {
   void play(std::initializer_list<Tone> tones) override;
   void sleep_ms(int ms) override;
   void present() override { ++presents; }
+  bool colours() const override { return colour_device; }
 
   std::vector<Tone> tones;  // every tone played, in order
   int sounds = 0;           // number of sounds (a beep is one sound of two tones)
   int presents = 0;
+  bool colour_device = true;  // false: a terminal without colours
 
  private:
   struct Item {

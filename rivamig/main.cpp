@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "common/cp437.h"
 #include "common/station_defaults.h"
 #include "common/guarded_main.h"
 #include "logbook/core/app_state.h"
@@ -19,21 +20,22 @@ constexpr const char* kHelp =
 
 static int run_main(int argc, char** argv) {
   if (auto answered = suite::answer_bare_arguments("rivamig", kHelp, argc, argv)) return *answered;
+  if (auto why = TerminalConsole::refusal()) return suite::refuse("rivamig", *why);
   AppState st;
   st.dir = std::filesystem::current_path();
   st.defaults_dir = default_data_dir(program_dir(argv[0]));
   st.io.settings = Settings::from_environment();
-  st.palette = Palette::for_mode('C');
   SystemClock clock;
   st.io.clock = &clock;
   int rc;
   {
     TerminalConsole console(st.io.settings.bell);
     st.io.console = &console;
+    st.palette = Palette::for_device('C', console.colours());
     rc = run_rivamig(st);
     st.io.console = nullptr;
   }
-  for (const auto& l : st.final_lines) std::printf("%s\n", l.c_str());
+  for (const auto& l : st.final_lines) std::printf("%s\n", cp437::terminal_text(l).c_str());
   return rc;
 }
 

@@ -59,7 +59,7 @@ int end_with(AppState& st, std::initializer_list<std::string> lines, int rc = 0)
   int row = 12;
   for (const auto& l : lines) {
     put(st, row++, 1, l);
-    st.final_lines.push_back(cp437::terminal_text(l));  // names from the disk: glyphs only
+    st.final_lines.push_back(cp437::glyph_text(l));  // names from the disk: glyphs only
   }
   st.final_lines.insert(st.final_lines.end(), {"", ""});
   st.console().present();

@@ -12,6 +12,8 @@ packages=(
   clang libclang-rt-14-dev llvm    # sanitizer builds and libFuzzer harnesses
   dpkg-dev file                    # the Debian package (CPack)
   tmux                             # the install check drives the installed program in a pty
+  locales python3                  # ... in a Latin-1 locale (localedef) behind scripts/pty-relay
+  lintian desktop-file-utils       # the install check's verdict on the package and its desktop entries
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -17,7 +17,7 @@ void apply_config(AppState& st) {
   // A stored name that fails the name rule is no log chosen.
   st.log_name = stored_log_name(fixed::raw(st.config.current_file));
   st.home = set_home_position(fixed::raw(st.config.own_locator));
-  st.palette = Palette::for_mode(st.config.video_mode);
+  st.palette = Palette::for_device(st.config.video_mode, st.io.console && st.io.console->colours());
 }
 
 bool save_config(AppState& st) {

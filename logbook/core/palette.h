@@ -18,10 +18,22 @@ struct Palette {
   int key_bg = 0;        // background of MenuBar keys and " ESC per uscire "
 
   static Palette for_mode(char video_mode);
+  // The palette of the configured mode, monochrome on a device without
+  // colours whatever the configuration says.
+  static Palette for_device(char video_mode, bool device_colours) {
+    return for_mode(device_colours ? video_mode : 'M');
+  }
 
   // Screen attribute of palette entries fg (0-17) on bg (0-7); foreground
   // values 16-31 blink.
-  uint8_t attr(int fg, int bg) const { return make_attr(entry[fg], entry[bg]); }
+  // On a monochrome screen a blinking foreground of the background's colour
+  // (the field cursor and the answer marker over the black areas) would not
+  // show: it blinks in reverse video instead.
+  uint8_t attr(int fg, int bg) const {
+    const int f = entry[fg], b = entry[bg];
+    if (!colour && f >= 16 && (f & 7) == (b & 7)) return make_attr(f, (b & 7) == 0 ? 7 : 0);
+    return make_attr(f, b);
+  }
   // The alert colour on a background entry.
   uint8_t alert_on(int bg) const { return make_attr(alert, entry[bg]); }
   // Bright white on the key background.

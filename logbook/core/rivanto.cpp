@@ -498,7 +498,7 @@ bool exit_program(AppState& st) {
   set_colour(st, kWhite, kBlack);
   // File names and the backup directory come from the disk and the
   // settings: they reach the terminal as glyphs only.
-  for (auto& l : st.final_lines) l = cp437::terminal_text(l);
+  for (auto& l : st.final_lines) l = cp437::glyph_text(l);
   return true;
 }
 
@@ -511,5 +511,5 @@ void fatal_error_handler(AppState& st, int code, const std::string& detail) {
   put(st, 1, 1, l1);
   put(st, 2, 1, l2);
   st.final_lines = {l1, l2};
-  if (!detail.empty()) st.final_lines.push_back(cp437::terminal_text("(" + detail + ")"));
+  if (!detail.empty()) st.final_lines.push_back(cp437::glyph_text("(" + detail + ")"));
 }

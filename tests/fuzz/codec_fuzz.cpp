@@ -30,8 +30,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (c == '\0') c = ' ';
   FUZZ_CHECK(cp437::from_utf8(cp437::to_utf8(bytes)) == expected);
   // Any bytes as UTF-8 text for the terminal: no control byte gets through.
-  const std::string shown = cp437::terminal_text(bytes);
+  const std::string shown = cp437::glyph_text(bytes);
   for (unsigned char c : shown) FUZZ_CHECK(c >= 0x20 && c != 0x7F);
-  FUZZ_CHECK(cp437::terminal_text(shown) == shown);
+  FUZZ_CHECK(cp437::glyph_text(shown) == shown);
+  // The same text for a terminal of another charset: no control byte either
+  // (C0, DEL, or the C1 range that 8-bit terminals obey).
+  for (cp437::Charset cs : {cp437::Charset::kLatin1, cp437::Charset::kLatin9, cp437::Charset::kAscii})
+    for (unsigned char c : cp437::terminal_text(bytes, cs)) FUZZ_CHECK(c >= 0x20 && (c < 0x7F || c >= 0xA0));
   return 0;
 }

@@ -5,9 +5,9 @@
 #include <cstdio>
 
 ProgramRun run_program(const std::filesystem::path& dir, const std::string& program, const std::string& args,
-                       const std::string& redirect) {
-  const std::string cmd =
-      "cd '" + dir.string() + "' && '" RIV_BINARY_DIR "/" + program + "' " + args + " " + redirect;
+                       const std::string& redirect, const std::string& locale) {
+  const std::string cmd = "cd '" + dir.string() + "' && LC_ALL='" + locale + "' '" RIV_BINARY_DIR "/" + program +
+                          "' " + args + " " + redirect;
   ProgramRun r;
   FILE* p = popen(cmd.c_str(), "r");
   if (!p) return r;
