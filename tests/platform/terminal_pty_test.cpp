@@ -149,8 +149,9 @@ TEST(TerminalPty, EachLocaleWritesItsOwnBytes) {
       EXPECT_NE(r.out.find("╔════"), std::string::npos);
     }
     EXPECT_EQ(leave(r), 0);
-    if (c.ascii_only)
+    if (c.ascii_only) {
       for (unsigned char ch : r.out) ASSERT_LT(ch, 0x80);
+    }
   }
 }
 
