@@ -14,11 +14,6 @@ const uint8_t* bytes_of(const std::string& s, size_t offset = 0) {
   return reinterpret_cast<const uint8_t*>(s.data()) + offset;
 }
 
-std::string record_bytes(const QsoRecord& rec) {
-  auto b = rec.to_bytes();
-  return std::string(reinterpret_cast<const char*>(b.data()), b.size());
-}
-
 DxResult failed(const IoFailure& f) {
   DxResult r;
   r.ok = false;
@@ -272,4 +267,9 @@ std::array<char, kSlotCount> read_dx_cells(const fs::path& dir, std::string_view
   ReadResult r = read_at(dx_path(dir, name), dx_cell_offset(country, 1), kSlotCount);
   for (size_t i = 0; i < r.bytes.size() && i < cells.size(); ++i) cells[i] = r.bytes[i];
   return cells;
+}
+
+std::string record_bytes(const QsoRecord& rec) {
+  auto b = rec.to_bytes();
+  return std::string(reinterpret_cast<const char*>(b.data()), b.size());
 }

@@ -48,6 +48,9 @@ struct LogOpenInfo {
 LogOpenInfo open_log_files(const std::filesystem::path& dir, std::string_view name);
 
 // Access to the QSOs of one log by number.
+// The 64 bytes of a record as a string, the form the file layer compares.
+std::string record_bytes(const QsoRecord& rec);
+
 class LogFile {
  public:
   static constexpr int kScanBlock = 1024;  // records per read of for_each

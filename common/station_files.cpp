@@ -277,6 +277,12 @@ IoError rewrite_record(const fs::path& path, int n, int k, std::string_view expe
   FileLock lock(path, kRecordLockWaitMs, false);
   if (lock.missing()) return std::nullopt;  // the whole file was deleted: the record is gone
   if (!lock.held()) return lock_failure(lock, path);
+  return rewrite_record_locked(lock, path, n, k, expected, bytes, landed, true);
+}
+
+IoError rewrite_record_locked(const FileLock& lock, const fs::path& path, int n, int k, std::string_view expected,
+                              std::string_view bytes, int* landed, bool sync) {
+  *landed = 0;
   const auto size = static_cast<size_t>(k);
   std::string found;
   if (IoError e = read_all(lock.fd(), static_cast<uint64_t>(n - 1) * size, size, found, path)) return e;
@@ -299,7 +305,7 @@ IoError rewrite_record(const fs::path& path, int n, int k, std::string_view expe
     }
   }
   if (at == 0) return std::nullopt;
-  if (IoError e = write_open_file(lock.fd(), path, static_cast<uint64_t>(at - 1) * size, bytes, true)) return e;
+  if (IoError e = write_open_file(lock.fd(), path, static_cast<uint64_t>(at - 1) * size, bytes, sync)) return e;
   *landed = at;
   return std::nullopt;
 }

@@ -219,6 +219,13 @@ IoError append_record(const std::filesystem::path& path, int k, std::string_view
 IoError rewrite_record(const std::filesystem::path& path, int n, int k, std::string_view expected,
                        std::string_view bytes, int* landed);
 
+class FileLock;
+// The same under a FileLock the caller already holds on path (a job that
+// rewrites many records under one lock); sync false leaves the flush to the
+// caller, once for all of them.
+IoError rewrite_record_locked(const FileLock& lock, const std::filesystem::path& path, int n, int k,
+                              std::string_view expected, std::string_view bytes, int* landed, bool sync);
+
 // The station directory can be listed and its files opened. A directory
 // the user cannot read is no new, empty station: the programs say so
 // instead of starting one there.

@@ -6,7 +6,6 @@
 #include <chrono>
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <optional>
 #include <unordered_map>
 
@@ -173,34 +172,6 @@ ConfirmPlan plan_confirm(const AdiFile& file, const std::vector<QsoRecord>& log)
   return plan;
 }
 
-namespace {
-
-enum class Rewrite { Done, Changed, Failed };
-
-// Record n rewritten as after through the descriptor of the log's lock,
-// only while it still holds the bytes of before (another program may have
-// corrected, sorted or compacted the log since it was read).
-Rewrite rewrite_if_unchanged(const FileLock& lock, const std::filesystem::path& path, int n,
-                             const QsoRecord& before, const QsoRecord& after, std::string* error) {
-  FileSystem& fs = file_system();
-  const off_t offset = static_cast<off_t>(n - 1) * kQsoRecordSize;
-  QsoRecord::Bytes now{};
-  const ssize_t got = fs.pread(lock.fd(), now.data(), now.size(), offset);
-  if (got < 0) {
-    *error = "cannot read " + path.filename().string() + ": " + std::strerror(errno);
-    return Rewrite::Failed;
-  }
-  if (static_cast<size_t>(got) != now.size() || now != before.to_bytes()) return Rewrite::Changed;
-  const QsoRecord::Bytes new_bytes = after.to_bytes();
-  if (fs.pwrite(lock.fd(), new_bytes.data(), new_bytes.size(), offset) != static_cast<ssize_t>(new_bytes.size())) {
-    *error = "cannot write " + path.filename().string() + ": " + std::strerror(errno);
-    return Rewrite::Failed;
-  }
-  return Rewrite::Done;
-}
-
-}  // namespace
-
 ConfirmCommit commit_confirm(const std::filesystem::path& dir, std::string_view name, const ConfirmPlan& plan) {
   ConfirmCommit out;
   if (plan.updates.empty()) return out;
@@ -216,13 +187,16 @@ ConfirmCommit commit_confirm(const std::filesystem::path& dir, std::string_view 
   }
   std::vector<char> raised(kDxFileSize, 0);
   for (const ConfirmUpdate& u : plan.updates) {
-    std::string error;
-    const Rewrite r = rewrite_if_unchanged(*lock, path, u.qso, u.before, u.after, &error);
-    if (r == Rewrite::Failed) {
-      out.write_error = error;
+    // Only while a record still holds the bytes the plan read: another
+    // program may have corrected the QSO (left alone) or sorted or compacted
+    // the log since (found by its bytes where it now is).
+    int landed = 0;
+    if (IoError e = rewrite_record_locked(*lock, path, u.qso, kQsoRecordSize, record_bytes(u.before),
+                                          record_bytes(u.after), &landed, false)) {
+      out.write_error = *e;
       break;
     }
-    if (r == Rewrite::Changed) {
+    if (landed == 0) {
       out.changed.push_back(u.qso);
       continue;
     }
@@ -238,7 +212,7 @@ ConfirmCommit commit_confirm(const std::filesystem::path& dir, std::string_view 
   }
   // The records were written without a flush each: one for all of them.
   if (out.written > 0 && file_system().fsync(lock->fd()) != 0 && out.write_error.empty())
-    out.write_error = "cannot flush " + path.filename().string() + ": " + std::strerror(errno);
+    out.write_error = io_failure("Errore nel salvataggio su disco di", path, errno);
   if (!out.dx_error.empty()) remove_file(dx_path(dir, name));  // a stale .dx is built anew from the log
   return out;
 }

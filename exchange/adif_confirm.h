@@ -75,7 +75,7 @@ ConfirmPlan plan_confirm(const AdiFile& file, const std::vector<QsoRecord>& log)
 struct ConfirmCommit {
   IoError error;                 // set: nothing was written (the log is busy or unreadable)
   int written = 0;               // QSOs rewritten
-  std::vector<int> changed;      // QSO numbers whose record changed since it was read: left alone
+  std::vector<int> changed;      // QSOs no record holds any more as read (corrected or deleted meanwhile): left alone
   std::string write_error;       // a rewrite failed part-way: the ones before it stand
   std::string dx_error;          // the .dx could not be raised (it is removed, to be built anew)
 };

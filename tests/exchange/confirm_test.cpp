@@ -256,7 +256,7 @@ TEST(ConfirmCommit, AFailedWriteStopsAndIsReported) {
   }
   EXPECT_FALSE(c.error);
   EXPECT_EQ(c.written, 1);
-  EXPECT_NE(c.write_error.find("cannot write PROVA.log"), std::string::npos) << c.write_error;
+  EXPECT_NE(c.write_error.find("PROVA.log: disco pieno"), std::string::npos) << c.write_error;
   LogFile file(dir.path(), "PROVA");
   EXPECT_EQ(file.read(5)->qsl_rcvd, 'R');
   EXPECT_EQ(*file.read(8), log[7]);
