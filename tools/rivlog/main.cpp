@@ -21,6 +21,7 @@ constexpr Command kCommands[] = {
     {"export", rivlog::run_export, "write QSOs of a log as an ADIF (.adi) file"},
     {"import", rivlog::run_import, "append the QSOs of an ADIF file to a log"},
     {"cabrillo", rivlog::run_cabrillo, "write a range of QSOs as a Cabrillo 3.0 contest log"},
+    {"listen", rivlog::run_listen, "write the QSOs that WSJT-X and friends announce over UDP"},
 };
 
 void usage(std::FILE* out) {

@@ -1,0 +1,222 @@
+#include "logbook/core/udp_log.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <optional>
+
+#include "common/cp437.h"
+#include "common/fixed_text.h"
+#include "common/log_file.h"
+#include "common/radio_codes.h"
+#include "exchange/wsjtx_message.h"
+#include "logbook/core/log_ops.h"
+#include "logbook/core/qso_table.h"
+#include "logbook/core/rivanto.h"
+#include "logbook/core/ui.h"
+#include "platform/udp_socket.h"
+
+namespace {
+
+constexpr int kNoticeCol = 18;  // row 1, between the date and any title
+constexpr int kNoticeMs = 5000;
+constexpr int kDatagramsPerPoll = 64;
+
+// The listeners of one station directory take turns from the duplicate test
+// to the .dx merge. The lock is on the directory itself, so it needs no
+// file of its own and never meets the locks of the log and .dx files that
+// the append path takes.
+class TurnLock {
+ public:
+  explicit TurnLock(const std::filesystem::path& dir)
+      : fd_(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+    if (fd_ >= 0)
+      while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+      }
+  }
+  ~TurnLock() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  TurnLock(const TurnLock&) = delete;
+  TurnLock& operator=(const TurnLock&) = delete;
+
+ private:
+  int fd_;
+};
+
+bool same_qso(const QsoRecord& a, const QsoRecord& b) {
+  return a.callsign == b.callsign && a.qso_date == b.qso_date && a.utc_time == b.utc_time &&
+         a.band_code == b.band_code && a.mode_code == b.mode_code;
+}
+
+UdpQsoResult refused(std::string call, std::string notice, std::string detail) {
+  UdpQsoResult r;
+  r.call = std::move(call);
+  r.notice = std::move(notice);
+  r.detail = std::move(detail);
+  return r;
+}
+
+// The short cause of a QSO the conversion refused.
+std::string notice_of(std::string_view reason) {
+  if (reason.starts_with("band") || reason.starts_with("frequency") || reason.starts_with("no band"))
+    return "BANDA ASSENTE";
+  if (reason.starts_with("mode") || reason.starts_with("no mode")) return "MODO ASSENTE";
+  if (reason.starts_with("callsign") || reason.starts_with("no callsign")) return "NOMINATIVO ERR.";
+  return "DATA ERRATA";
+}
+
+// The call of a message for the notices and lines of a refusal.
+std::string call_of(const exchange::WsjtxMessage& m) {
+  if (m.type == exchange::WsjtxType::kQsoLogged) return m.dx_call;
+  const exchange::AdiFile f = exchange::parse_adi(m.adif);
+  if (f.records.size() == 1)
+    if (auto c = f.records.front().get("CALL")) return std::string(*c);
+  return {};
+}
+
+void show_notice(AppState& st, UdpListener& u, const std::string& text, bool alert) {
+  if (st.packet.terminal_on_screen) return;
+  std::string cell = text.substr(0, kUdpNoticeWidth);
+  cell.resize(kUdpNoticeWidth, ' ');
+  // Blank-padded, so an earlier longer notice leaves nothing behind.
+  u.notice_text = cell;
+  u.notice_until_ms = st.clock().monotonic_ms() + kNoticeMs;
+  const uint8_t saved = st.colour;
+  if (alert) st.colour = st.palette.alert_on(kBlue);
+  else set_colour(st, kBrightWhite, kBlue);
+  put(st, 1, kNoticeCol, cell);
+  st.colour = saved;
+}
+
+// The frame line comes back when the notice is still there.
+void clear_notice(AppState& st, UdpListener& u) {
+  if (u.notice_text.empty() || st.clock().monotonic_ms() < u.notice_until_ms) return;
+  if (!st.packet.terminal_on_screen && st.screen().text(1, kNoticeCol, kUdpNoticeWidth) == u.notice_text) {
+    const uint8_t saved = st.colour;
+    set_colour(st, kYellow, kBlue);
+    put_repeat(st, 1, kNoticeCol, "═", kUdpNoticeWidth);
+    st.colour = saved;
+  }
+  u.notice_text.clear();
+}
+
+}  // namespace
+
+UdpQsoResult write_received_qso(AppState& st, const QsoRecord& q) {
+  const std::string call = cp437::to_utf8(fixed::trimmed(fixed::raw(q.callsign)));
+  const std::filesystem::path path = log_path(st.dir, st.log_name);
+  if (path.empty()) return refused(call, "NESSUN LOG", "no log chosen");
+  if (classify_log(path) == LogFormat::Old)
+    return refused(call, "LOG VECCHIO", st.log_name + ".LOG is in the old 2.9 format");
+
+  TurnLock turn(st.dir);
+  LogFile log(st.dir, st.log_name);
+  bool held = false;
+  if (log.for_each([&](int, const QsoRecord& rec) { return !(held = same_qso(rec, q)); }) == LogFile::Scan::Failed)
+    return refused(call, "QSO NON SCRITTO", log.error());
+  if (held) {
+    UdpQsoResult r;
+    r.kind = UdpQsoResult::Kind::kDuplicate;
+    r.call = call;
+    return r;
+  }
+  const int count = log.qso_count();
+  if (count >= kMaxQsos) return refused(call, "LOG PIENO", "the log holds 30000 QSOs");
+  // A new log comes into existence with its first QSO, its .dx file first.
+  const auto dx_length = file_length(dx_path(st.dir, st.log_name));
+  if (!dx_length || *dx_length < static_cast<uint64_t>(kDxFileSize)) {
+    const DxResult dx = create_dx_file(st.dir, st.log_name);
+    if (!dx.ok) return refused(call, "QSO NON SCRITTO", dx.error);
+  }
+
+  // The screen's record buffer and count stay as the screen left them.
+  const QsoRecord typed = st.current_qso;
+  const int typed_count = st.qso_count;
+  st.current_qso = q;
+  st.qso_count = count;
+  UdpQsoResult r;
+  r.call = call;
+  try {
+    r.qso_number = write_qso(st, count + 1);
+    r.kind = UdpQsoResult::Kind::kWritten;
+    try {
+      update_dx_status(st);
+    } catch (const FatalError&) {
+      // A stale .dx would show wrong QSL states; without one it is built anew.
+      remove_file(dx_path(st.dir, st.log_name));
+    }
+  } catch (const FatalError& e) {
+    r = refused(call, "QSO NON SCRITTO", e.what());
+  }
+  st.current_qso = typed;
+  st.qso_count = typed_count;
+  return r;
+}
+
+UdpListener::UdpListener(std::unique_ptr<UdpSocket> s) : socket_(std::move(s)) {}
+UdpListener::~UdpListener() = default;
+
+std::shared_ptr<UdpListener> UdpListener::open(std::string_view setting, std::string* error) {
+  auto where = parse_udp_endpoint(setting, error);
+  if (!where) return nullptr;
+  auto s = UdpSocket::open(*where, error);
+  if (!s) return nullptr;
+  return std::shared_ptr<UdpListener>(new UdpListener(std::move(s)));
+}
+
+uint16_t UdpListener::port() const { return socket_->port(); }
+
+bool UdpListener::wait(int ms) { return socket_->wait(ms); }
+
+std::vector<UdpQsoResult> UdpListener::poll(AppState& st) {
+  std::vector<UdpQsoResult> results;
+  for (int k = 0; k < kDatagramsPerPoll; ++k) {
+    auto d = socket_->receive(exchange::kWsjtxMaxDatagram + 1);
+    if (!d) break;
+    if (d->length > exchange::kWsjtxMaxDatagram) continue;
+    const auto m = exchange::decode_wsjtx(d->bytes);
+    if (!m) continue;
+    switch (m->type) {
+      case exchange::WsjtxType::kStatus: {
+        const int64_t hz = m->dial_hz > static_cast<uint64_t>(INT64_MAX) ? -1 : static_cast<int64_t>(m->dial_hz);
+        band_ = band_code_for_hz(hz);
+        mode_ = fixed::rtrim(exchange::mode_code_of_adif(m->mode, ""));
+        break;
+      }
+      case exchange::WsjtxType::kQsoLogged:
+      case exchange::WsjtxType::kLoggedAdif: {
+        const exchange::QsoConversion c = exchange::qso_from_wsjtx(*m, st.prefixes);
+        if (!c.qso)
+          results.push_back(refused(cp437::terminal_text(call_of(*m)), notice_of(c.reason), c.reason));
+        else
+          results.push_back(write_received_qso(st, *c.qso));
+        break;
+      }
+      default: break;
+    }
+  }
+  return results;
+}
+
+void poll_udp_log(AppState& st) {
+  UdpListener* u = st.io.udp.get();
+  if (!u) return;
+  for (const UdpQsoResult& r : u->poll(st)) {
+    if (r.kind == UdpQsoResult::Kind::kDuplicate) continue;
+    if (r.kind == UdpQsoResult::Kind::kRefused) {
+      beep(st);
+      show_notice(st, *u, r.notice, true);
+      continue;
+    }
+    show_notice(st, *u, r.call + " " + std::to_string(r.qso_number), false);
+    // An open QSO entry screen shows it as the last QSO registered.
+    if (st.live_clock_on && !st.packet.terminal_on_screen) {
+      const QsoRecord typed = st.current_qso;
+      if (read_qso(st, r.qso_number)) show_qso_row(st, r.qso_number, kColumnQsl, 4);
+      st.current_qso = typed;
+    }
+  }
+  clear_notice(st, *u);
+}
