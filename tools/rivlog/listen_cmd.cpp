@@ -62,14 +62,14 @@ int run_listen(const Args& args) {
   // A missing log begins with its first QSO, as in QSO entry; no log chosen,
   // a bad name or a log of the old format is refused.
   if (choose_log(kMessages, st.dir, read_config_file(st.dir), log_name, true, &st.log_name)) return 1;
+  std::string why;
+  std::shared_ptr<UdpListener> listener = UdpListener::open(udp, &why);
+  if (!listener) return kMessages.fail("cannot listen on " + udp + ": " + why);
+
   PrefixTablesLoad tables = load_prefix_tables(st.dir);
   for (const std::string& w : tables.warnings) kMessages.warn(cp437::to_utf8(w));
   if (!tables.ok()) return kMessages.fail(cp437::to_utf8(tables.error));
   st.prefixes = std::move(tables.prefixes);
-
-  std::string why;
-  std::shared_ptr<UdpListener> listener = UdpListener::open(udp, &why);
-  if (!listener) return kMessages.fail("cannot listen on " + udp + ": " + why);
 
   struct sigaction sa {};
   sa.sa_handler = request_stop;
