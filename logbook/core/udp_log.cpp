@@ -2,9 +2,11 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <optional>
+#include <unordered_set>
 
 #include "common/cp437.h"
 #include "common/fixed_text.h"
@@ -45,9 +47,12 @@ class TurnLock {
   int fd_;
 };
 
-bool same_qso(const QsoRecord& a, const QsoRecord& b) {
-  return a.callsign == b.callsign && a.qso_date == b.qso_date && a.utc_time == b.utc_time &&
-         a.band_code == b.band_code && a.mode_code == b.mode_code;
+// The duplicate test's fields (date, time, band, mode, callsign) are the
+// first 28 bytes of a record.
+constexpr size_t kKeySize = 28;
+std::string key_of(const QsoRecord& q) {
+  const QsoRecord::Bytes b = q.to_bytes();
+  return std::string(reinterpret_cast<const char*>(b.data()), kKeySize);
 }
 
 UdpQsoResult refused(std::string call, std::string notice, std::string detail) {
@@ -104,7 +109,62 @@ void clear_notice(AppState& st, UdpListener& u) {
 
 }  // namespace
 
+// The keys of the log's QSOs as last seen, so that a listener reads the log
+// again only when another program has changed it since (a typed QSO, a
+// correction, a sort), not for each QSO it writes itself.
+struct LogKeys {
+  std::filesystem::path path;
+  bool valid = false;
+  struct stat seen {};
+  std::unordered_set<std::string> keys;
+  int count = 0;
+
+  static bool same(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+           a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+  }
+  // Brings the keys up to date with the file; false with *error when it
+  // cannot be read.
+  bool refresh(const std::filesystem::path& p, std::string* error) {
+    struct stat now {};
+    const bool exists = ::stat(p.c_str(), &now) == 0;
+    if (valid && p == path && exists && same(now, seen)) return true;
+    valid = false;
+    keys.clear();
+    count = 0;
+    path = p;
+    if (!exists) return true;  // a new log: no QSO yet
+    ReadResult r = read_file(p);
+    if (r.error) {
+      *error = *r.error;
+      return false;
+    }
+    count = static_cast<int>(r.bytes.size() / kQsoRecordSize);
+    keys.reserve(static_cast<size_t>(count) + 64);
+    for (size_t at = 0; at + kQsoRecordSize <= r.bytes.size(); at += kQsoRecordSize)
+      keys.emplace(r.bytes.data() + at, kKeySize);
+    // The state of the bytes read; a change while reading shows next time.
+    valid = ::stat(p.c_str(), &seen) == 0 && static_cast<uint64_t>(seen.st_size) == r.bytes.size();
+    return true;
+  }
+  // After this program appended QSO n: the keys stay valid when the file is
+  // exactly the one read plus that record.
+  void appended(const std::string& key, int n) {
+    keys.insert(key);
+    count = n;
+    struct stat now {};
+    valid = valid && ::stat(path.c_str(), &now) == 0 &&
+            static_cast<uint64_t>(now.st_size) == static_cast<uint64_t>(n) * kQsoRecordSize;
+    if (valid) seen = now;
+  }
+};
+
 UdpQsoResult write_received_qso(AppState& st, const QsoRecord& q) {
+  LogKeys keys;
+  return write_received_qso(st, q, keys);
+}
+
+UdpQsoResult write_received_qso(AppState& st, const QsoRecord& q, LogKeys& index) {
   const std::string call = cp437::to_utf8(fixed::trimmed(fixed::raw(q.callsign)));
   const std::filesystem::path path = log_path(st.dir, st.log_name);
   if (path.empty()) return refused(call, "NESSUN LOG", "no log chosen");
@@ -112,17 +172,16 @@ UdpQsoResult write_received_qso(AppState& st, const QsoRecord& q) {
     return refused(call, "LOG VECCHIO", st.log_name + ".LOG is in the old 2.9 format");
 
   TurnLock turn(st.dir);
-  LogFile log(st.dir, st.log_name);
-  bool held = false;
-  if (log.for_each([&](int, const QsoRecord& rec) { return !(held = same_qso(rec, q)); }) == LogFile::Scan::Failed)
-    return refused(call, "QSO NON SCRITTO", log.error());
-  if (held) {
+  std::string error;
+  if (!index.refresh(path, &error)) return refused(call, "QSO NON SCRITTO", error);
+  const std::string key = key_of(q);
+  if (index.keys.count(key)) {
     UdpQsoResult r;
     r.kind = UdpQsoResult::Kind::kDuplicate;
     r.call = call;
     return r;
   }
-  const int count = log.qso_count();
+  const int count = index.count;
   if (count >= kMaxQsos) return refused(call, "LOG PIENO", "the log holds 30000 QSOs");
   // A new log comes into existence with its first QSO, its .dx file first.
   const auto dx_length = file_length(dx_path(st.dir, st.log_name));
@@ -141,6 +200,7 @@ UdpQsoResult write_received_qso(AppState& st, const QsoRecord& q) {
   try {
     r.qso_number = write_qso(st, count + 1);
     r.kind = UdpQsoResult::Kind::kWritten;
+    index.appended(key, r.qso_number);
     try {
       update_dx_status(st);
     } catch (const FatalError&) {
@@ -155,7 +215,7 @@ UdpQsoResult write_received_qso(AppState& st, const QsoRecord& q) {
   return r;
 }
 
-UdpListener::UdpListener(std::unique_ptr<UdpSocket> s) : socket_(std::move(s)) {}
+UdpListener::UdpListener(std::unique_ptr<UdpSocket> s) : socket_(std::move(s)), keys_(std::make_unique<LogKeys>()) {}
 UdpListener::~UdpListener() = default;
 
 std::shared_ptr<UdpListener> UdpListener::open(std::string_view setting, std::string* error) {
@@ -191,7 +251,7 @@ std::vector<UdpQsoResult> UdpListener::poll(AppState& st) {
         if (!c.qso)
           results.push_back(refused(cp437::terminal_text(call_of(*m)), notice_of(c.reason), c.reason));
         else
-          results.push_back(write_received_qso(st, *c.qso));
+          results.push_back(write_received_qso(st, *c.qso, *keys_));
         break;
       }
       default: break;

@@ -12,6 +12,7 @@
 #include "logbook/core/app_state.h"
 
 class UdpSocket;
+struct LogKeys;
 
 struct UdpQsoResult {
   enum class Kind { kWritten, kDuplicate, kRefused };
@@ -31,6 +32,9 @@ inline constexpr int kUdpNoticeWidth = 16;
 // message write it once. current_qso and qso_count are left as the screen
 // had them: the QSO being typed is not touched.
 UdpQsoResult write_received_qso(AppState& st, const QsoRecord& q);
+// The same with the keys of the log as a listener last saw them, read again
+// only when the log changed since.
+UdpQsoResult write_received_qso(AppState& st, const QsoRecord& q, LogKeys& keys);
 
 class UdpListener {
  public:
@@ -60,6 +64,7 @@ class UdpListener {
  private:
   explicit UdpListener(std::unique_ptr<UdpSocket> s);
   std::unique_ptr<UdpSocket> socket_;
+  std::unique_ptr<LogKeys> keys_;
   std::string band_, mode_;
 };
 

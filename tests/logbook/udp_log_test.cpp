@@ -94,6 +94,13 @@ TEST(UdpLog, ThePairOfOneQsoGivesOneRecordOnceAndTheNoticeGoes) {
   EXPECT_EQ(fixed::raw(log[3].callsign), "DL3CCC    ");
   EXPECT_EQ(u.notice(), "DL3CCC 4        ");
 
+  // A QSO that another program appended meanwhile is seen too.
+  LogFile(s.dir(), "PROVA").append(
+      make_qso("03.01.27", "2332", "14", "FT8", "DL4DDD", "-01", "-02", "JO62", "------------", '-', '-', 2));
+  u.send(logged("DL4DDD", 14'075'512, 32));
+  refresh_status_line(s.st);
+  EXPECT_EQ(s.read_log().size(), 5u);
+
   // A few seconds later the frame line is back.
   s.clock.advance_ms(6000);
   refresh_status_line(s.st);
