@@ -12,6 +12,7 @@ packages=(
   clang libclang-rt-14-dev llvm    # sanitizer builds and libFuzzer harnesses
   dpkg-dev file                    # the Debian package (CPack)
   tmux                             # the install check drives the installed program in a pty
+  wsjtx xvfb xdotool               # the real digital-mode client of the UDP logging test
 )
 missing=()
 for p in "${packages[@]}"; do
