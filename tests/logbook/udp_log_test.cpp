@@ -4,6 +4,7 @@
 // and the refusals are said on the top row.
 #include <gtest/gtest.h>
 
+#include "common/config_record.h"
 #include "common/fixed_text.h"
 #include "common/log_file.h"
 #include "exchange/wsjtx_message.h"
@@ -201,6 +202,27 @@ TEST(UdpLog, WithQsoEntryOpenTheTypedQsoLandsAfterIt) {
   EXPECT_EQ(fixed::raw(log[2].qso_date), "03.01.27");
   EXPECT_EQ(fixed::raw(log[2].band_code), "7  ");
   EXPECT_EQ(fixed::raw(log[2].mode_code), "FT4");
+}
+
+TEST(UdpLog, InContestWritingTheSerialNumbersAreNotTouched) {
+  UdpStation u;
+  TestStation& s = u.s;
+  s.st.config.opt_serial_number = to_flag(true);
+  s.write_log({make_qso("22.12.26", "0900", "144", "SSB", "I1AAA"), make_qso("22.12.26", "0901", "144", "SSB", "I1CCC")});
+  s.console.type("2");
+  s.fields({"221226", "1100", "", ""});
+  s.console.then([&] { u.send_pair("DL1ABC"); }).pause(200);
+  s.fields({"I1BBB", "", "", ""});
+  s.fields({"1101", "DL2XYZ", "", "", ""});
+  s.console.press(key::kEsc);
+  qso_entry(s.st);
+  EXPECT_EQ(s.console.keys_left(), 0u);
+  const auto log = s.read_log();
+  ASSERT_EQ(log.size(), 5u);
+  EXPECT_EQ(fixed::raw(log[2].callsign), "DL1ABC    ");
+  EXPECT_EQ(fixed::raw(log[2].rst_sent), "-12   ");
+  EXPECT_EQ(fixed::raw(log[3].rst_sent), "59003 ");
+  EXPECT_EQ(fixed::raw(log[4].rst_sent), "59004 ");
 }
 
 TEST(UdpLog, ASettingThatCannotBeUsedIsSaidOnTheStartScreen) {
