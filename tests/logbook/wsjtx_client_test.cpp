@@ -162,6 +162,7 @@ class WsjtxClient : public ::testing::Test {
       if (!fs::exists(p)) GTEST_SKIP() << p << " is not installed (scripts/setup.sh installs it)";
     fs::create_directories(home.path() / ".config");
     std::ofstream(home.path() / ".config" / ("WSJT-X - " + kRig + ".ini"))
+        << "[Common]\nDialFreq=14074000\nMode=FT8\n"
         << "[Configuration]\nMyCall=I1XYZ\nMyGrid=JN45\nUDPServer=127.0.0.1\nUDPServerPort=" << server.port
         << "\nAcceptUDPRequests=true\n";
     xvfb = std::make_unique<ChildProcess>(
@@ -244,8 +245,7 @@ TEST_F(WsjtxClient, LogsIntoRivanto) {
   ASSERT_EQ(log.size(), 1u);
   EXPECT_EQ(fixed::raw(log[0].callsign), "DL1ABC    ");
   EXPECT_EQ(fixed::raw(log[0].mode_code), "FT8");
-  // The band of the client's dial (20 m on a fresh start, but it may keep another).
-  EXPECT_NE(fixed::raw(log[0].band_code), "   ");
+  EXPECT_EQ(fixed::raw(log[0].band_code), "14 ");
   EXPECT_EQ(fixed::raw(log[0].locator), "JO62  ");
   EXPECT_EQ(log[0].country_no, 2);
   // No decode, so the dialog's reports are empty: no report.
@@ -265,9 +265,9 @@ TEST_F(WsjtxClient, LogsThroughRivlogListen) {
   const auto port = static_cast<uint16_t>(std::stoi(line->substr(line->find("port ") + 5)));
   log_qso("DL2XYZ", port);
   line = listen.out_line(kStepMs);
-  ASSERT_TRUE(line);
+  ASSERT_TRUE(line) << listen.err_line(0).value_or("");
   EXPECT_NE(line->find("1 DL2XYZ "), std::string::npos) << *line;
-  EXPECT_NE(line->find(" FT8 ------ ------"), std::string::npos) << *line;
+  EXPECT_NE(line->find(" 14 FT8 ------ ------"), std::string::npos) << *line;
   listen.signal(SIGTERM);
   EXPECT_EQ(listen.wait(kStepMs), 0);
   EXPECT_EQ(LogFile(station.path(), "PROVA").qso_count(), 1);
