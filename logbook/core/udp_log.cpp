@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <optional>
 #include <unordered_set>
 
@@ -148,23 +149,23 @@ struct LogKeys {
     return true;
   }
   // After this program appended QSO n: the keys stay valid when the file is
-  // exactly the one read plus that record.
+  // exactly the one read plus that record (nobody appended in between).
   void appended(const std::string& key, int n) {
     keys.insert(key);
-    count = n;
     struct stat now {};
-    valid = valid && ::stat(path.c_str(), &now) == 0 &&
+    valid = valid && n == count + 1 && ::stat(path.c_str(), &now) == 0 &&
             static_cast<uint64_t>(now.st_size) == static_cast<uint64_t>(n) * kQsoRecordSize;
+    count = n;
     if (valid) seen = now;
   }
 };
 
 UdpQsoResult write_received_qso(AppState& st, const QsoRecord& q) {
-  LogKeys keys;
-  return write_received_qso(st, q, keys);
+  LogKeys fresh;
+  return write_received_qso(st, q, fresh);
 }
 
-UdpQsoResult write_received_qso(AppState& st, const QsoRecord& q, LogKeys& index) {
+UdpQsoResult write_received_qso(AppState& st, const QsoRecord& q, LogKeys& keys) {
   const std::string call = cp437::to_utf8(fixed::trimmed(fixed::raw(q.callsign)));
   const std::filesystem::path path = log_path(st.dir, st.log_name);
   if (path.empty()) return refused(call, "NESSUN LOG", "no log chosen");
@@ -173,15 +174,15 @@ UdpQsoResult write_received_qso(AppState& st, const QsoRecord& q, LogKeys& index
 
   TurnLock turn(st.dir);
   std::string error;
-  if (!index.refresh(path, &error)) return refused(call, "QSO NON SCRITTO", error);
+  if (!keys.refresh(path, &error)) return refused(call, "QSO NON SCRITTO", error);
   const std::string key = key_of(q);
-  if (index.keys.count(key)) {
+  if (keys.keys.count(key)) {
     UdpQsoResult r;
     r.kind = UdpQsoResult::Kind::kDuplicate;
     r.call = call;
     return r;
   }
-  const int count = index.count;
+  const int count = keys.count;
   if (count >= kMaxQsos) return refused(call, "LOG PIENO", "the log holds 30000 QSOs");
   // A new log comes into existence with its first QSO, its .dx file first.
   const auto dx_length = file_length(dx_path(st.dir, st.log_name));
@@ -200,7 +201,7 @@ UdpQsoResult write_received_qso(AppState& st, const QsoRecord& q, LogKeys& index
   try {
     r.qso_number = write_qso(st, count + 1);
     r.kind = UdpQsoResult::Kind::kWritten;
-    index.appended(key, r.qso_number);
+    keys.appended(key, r.qso_number);
     try {
       update_dx_status(st);
     } catch (const FatalError&) {
