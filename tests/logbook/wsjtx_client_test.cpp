@@ -23,6 +23,8 @@
 #include "common/fixed_text.h"
 #include "common/log_file.h"
 #include "common/prefix_table.h"
+#include "exchange/adif.h"
+#include "exchange/wsjtx_message.h"
 #include "logbook/core/udp_log.h"
 #include "logbook/core/ui.h"
 #include "platform/udp_socket.h"
@@ -94,6 +96,7 @@ class ClientServer {
       const uint32_t id_len = read_u32(b, 12);
       if (id_len < b.size()) id_ = b.substr(16, id_len);
       if (forward_port) udp_send({"127.0.0.1", forward_port}, b);
+      last = b;
       return static_cast<int>(read_u32(b, 8));
     }
   }
@@ -107,6 +110,7 @@ class ClientServer {
   bool has_client() const { return have_client_; }
 
   uint16_t port = 0;
+  std::string last;  // the last datagram received
 
  private:
   void send(uint32_t type, const std::string& fields) {
@@ -220,6 +224,14 @@ class WsjtxClient : public ::testing::Test {
     xdotool(home.path(), display, {"key", "--window", dialog, "Return"});
     int type;
     while ((type = server.next(deadline, port)) != 12) ASSERT_NE(type, -1) << "no Logged ADIF from the client";
+    // The band the client logged (its dial: 20 m as configured, though a
+    // loaded machine has seen it start elsewhere).
+    const auto m = exchange::decode_wsjtx(server.last);
+    ASSERT_TRUE(m);
+    const exchange::AdiFile f = exchange::parse_adi(m->adif);
+    ASSERT_EQ(f.records.size(), 1u);
+    logged_band = exchange::band_code_of_adif(f.records[0].get("BAND").value_or(""));
+    ASSERT_FALSE(logged_band.empty()) << m->adif;
   }
 
   // The client's shared memory is named after its rig name: one of its own
@@ -229,6 +241,7 @@ class WsjtxClient : public ::testing::Test {
   ClientServer server;
   std::unique_ptr<ChildProcess> xvfb, client;
   std::string display;
+  std::string logged_band;  // as stored ("14 ")
 };
 
 TEST_F(WsjtxClient, LogsIntoRivanto) {
@@ -245,7 +258,7 @@ TEST_F(WsjtxClient, LogsIntoRivanto) {
   ASSERT_EQ(log.size(), 1u);
   EXPECT_EQ(fixed::raw(log[0].callsign), "DL1ABC    ");
   EXPECT_EQ(fixed::raw(log[0].mode_code), "FT8");
-  EXPECT_EQ(fixed::raw(log[0].band_code), "14 ");
+  EXPECT_EQ(fixed::raw(log[0].band_code), logged_band);
   EXPECT_EQ(fixed::raw(log[0].locator), "JO62  ");
   EXPECT_EQ(log[0].country_no, 2);
   // No decode, so the dialog's reports are empty: no report.
@@ -267,7 +280,7 @@ TEST_F(WsjtxClient, LogsThroughRivlogListen) {
   line = listen.out_line(kStepMs);
   ASSERT_TRUE(line) << listen.err_line(0).value_or("");
   EXPECT_NE(line->find("1 DL2XYZ "), std::string::npos) << *line;
-  EXPECT_NE(line->find(" 14 FT8 ------ ------"), std::string::npos) << *line;
+  EXPECT_NE(line->find(" " + fixed::rtrim(logged_band) + " FT8 ------ ------"), std::string::npos) << *line;
   listen.signal(SIGTERM);
   EXPECT_EQ(listen.wait(kStepMs), 0);
   EXPECT_EQ(LogFile(station.path(), "PROVA").qso_count(), 1);
