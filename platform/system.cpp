@@ -78,5 +78,6 @@ Settings Settings::from_environment() {
   s.rig_model = number(get("RIVANTO_RIG_MODEL"));
   s.rig_port = get("RIVANTO_RIG_PORT");
   s.rig_speed = number(get("RIVANTO_RIG_SPEED"));
+  s.udp = get("RIVANTO_UDP");
   return s;
 }

@@ -53,6 +53,7 @@ struct Settings {
   int rig_model = 0;               // RIVANTO_RIG_MODEL: hamlib model number; 0 = no radio
   std::string rig_port;            // RIVANTO_RIG_PORT: serial device, or HOST:PORT for model 2
   int rig_speed = 0;               // RIVANTO_RIG_SPEED: baud; 0 = the model's default
+  std::string udp;                 // RIVANTO_UDP: PORT or ADDR:PORT of the digital-mode programs; empty = none
 
   static Settings from_environment();
 };

@@ -14,6 +14,7 @@ packages=(
   tmux                             # the install check drives the installed program in a pty
   locales python3                  # ... in a Latin-1 locale (localedef) behind scripts/pty-relay
   lintian desktop-file-utils       # the install check's verdict on the package and its desktop entries
+  wsjtx xvfb xdotool               # the real digital-mode client of the UDP logging test
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -5,6 +5,7 @@
 #pragma once
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,8 @@
 #include "platform/rig.h"
 #include "platform/system.h"
 
+class UdpListener;
+
 struct Platform {
   Console* console = nullptr;
   Clock* clock = nullptr;
@@ -28,6 +31,8 @@ struct Platform {
   Shell* shell = nullptr;
   Launcher* launcher = nullptr;
   QuietRadio* radio = nullptr;  // the station's radio; nullptr: none
+  // The digital-mode programs' QSOs over UDP (RIVANTO_UDP); nullptr: none.
+  std::shared_ptr<UdpListener> udp;
   Settings settings;
 };
 

@@ -189,10 +189,11 @@ Verdict accept(AppState& st, const QsoEditRules& rules, QsoField f, const std::s
 }
 
 // With a radio, a new QSO's band and mode start from the radio's frequency
-// and mode; a value the log has no code for leaves the field as it was.
+// and mode, else from the digital-mode program's; a value the log has no
+// code for leaves the field as it was.
 void radio_starting_value(AppState& st, QsoField f, std::string& initial) {
-  if (!st.io.radio || (f != QsoField::kBand && f != QsoField::kMode)) return;
-  std::string v = f == QsoField::kBand ? radio_band(st) : radio_mode(st);
+  if (f != QsoField::kBand && f != QsoField::kMode) return;
+  std::string v = f == QsoField::kBand ? station_band(st) : station_mode(st);
   if (!v.empty()) initial = v;
 }
 

@@ -1,6 +1,7 @@
 #include "logbook/core/radio.h"
 
 #include "common/radio_codes.h"
+#include "logbook/core/udp_log.h"
 #include "logbook/core/ui.h"
 #include "platform/rig.h"
 
@@ -38,6 +39,18 @@ std::string radio_mode(AppState& st) {
   auto m = st.io.radio->mode();
   report_change(st);
   return m ? mode_code_for_radio(*m) : std::string();
+}
+
+std::string station_band(AppState& st) {
+  std::string b = radio_band(st);
+  if (b.empty() && st.io.udp) b = st.io.udp->band();
+  return b;
+}
+
+std::string station_mode(AppState& st) {
+  std::string m = radio_mode(st);
+  if (m.empty() && st.io.udp) m = st.io.udp->mode();
+  return m;
 }
 
 bool tune_radio(AppState& st, std::string_view khz_text) {

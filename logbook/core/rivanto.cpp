@@ -12,6 +12,7 @@
 #include "logbook/core/log_ops.h"
 #include "logbook/core/qso_fields.h"
 #include "logbook/core/tables.h"
+#include "logbook/core/udp_log.h"
 #include "logbook/core/ui.h"
 
 namespace fs = std::filesystem;
@@ -144,6 +145,21 @@ void draw_main_menu_bar(AppState& st) {
                  {"O", "S         "}, {"TAB", "Packet   "}, {"ESC", "i    "}});
 }
 
+// Listens for the digital-mode programs when RIVANTO_UDP is set; a value
+// that cannot be used is said once, on row 24 of the start screen, and the
+// logbook goes on without listening.
+static void open_udp_listener(AppState& st) {
+  const std::string& setting = st.io.settings.udp;
+  if (st.io.udp || setting.empty()) return;
+  std::string why;
+  st.io.udp = UdpListener::open(setting, &why);
+  if (st.io.udp) return;
+  beep(st);
+  std::string line = "RIVANTO_UDP=" + setting + " non utilizzabile: nessun ascolto UDP";
+  if (line.size() > 78) line.resize(78);
+  put(st, 24, 2, line);
+}
+
 void startup(AppState& st) {
   // Temporary files of replacements that a killed run left behind.
   remove_stale_temporaries(st.dir);
@@ -161,6 +177,7 @@ void startup(AppState& st) {
   load_prefix_tables(st);
   st.colour = st.palette.menu_text();
   put(st, 25, 1, std::string(80, ' '));
+  open_udp_listener(st);
   put(st, 25, 26, "Premi un tasto per proseguire.");
   wait_key(st);
   st.current_band = std::string(kNoBand);

@@ -7,6 +7,7 @@
 #include "common/cp437.h"
 #include "common/help_file.h"
 #include "common/station_files.h"
+#include "logbook/core/udp_log.h"
 
 namespace {
 constexpr int kPollMs = 100;  // key-wait loops sleep this long between polls
@@ -113,6 +114,8 @@ void refresh_status_line(AppState& st) {
     restore_screen(st);
   }
   st.last_key = key::kNone;
+  // QSOs from the digital-mode programs land while any screen waits.
+  poll_udp_log(st);
 
   ClockTime t = st.clock().now();
   st.today_text = two_digits(t.day) + "." + two_digits(t.month) + "." + std::to_string(t.year);

@@ -103,4 +103,11 @@ printf '\377\373\001\377\375\030login: \r\nDX de K1TTT:   10368887.0  F5XYZ     
 head_bytes DEMO.log 64 | seed codec record
 printf 'citt\205 \352 \033[31m\0\377' | seed codec cp437
 
+# Digital-mode programs' UDP messages: a QSO Logged and a Logged ADIF.
+hdr() { printf '\255\274\313\332\0\0\0\2\0\0\0'"$1"'\0\0\0\6WSJT-X'; }
+{ hdr '\5'; printf '\0\0\0\0\0\045\0\004\0\0\0\0\1\0\0\0\6DL1ABC\0\0\0\4JO62\0\0\0\0\0\326\267\200\0\0\0\3FT8\0\0\0\3-12\0\0\0\3+05'
+  printf '\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\045\0\004\0\0\0\0\1\0\0\0\0\0\0\0\0\0\0\0\0'; } | seed wsjtx logged
+{ hdr '\14'; printf '\0\0\0\125<eoh><call:6>DL1ABC <mode:3>FT8 <qso_date:8>20270103 <time_on:4>2358 <band:3>20m<eor>'; } |
+  seed wsjtx adif
+
 rm -rf "$station"

@@ -17,9 +17,12 @@
 
 #include "common/fixed_text.h"
 #include "common/radio_codes.h"
+#include "exchange/wsjtx_message.h"
 #include "logbook/core/radio.h"
+#include "logbook/core/udp_log.h"
 #include "logbook/scrivi/entry.h"
 #include "platform/rig.h"
+#include "platform/udp_socket.h"
 #include "support/station.h"
 
 namespace {
@@ -147,6 +150,29 @@ TEST(RadioEntry, BandAndModeStartFromTheRadioAndCanBeTypedOver) {
   EXPECT_EQ(fixed::raw(log[1].band_code), "14 ");
   EXPECT_EQ(fixed::raw(log[1].mode_code), "CW ");
   EXPECT_EQ(fixed::raw(log[1].rst_sent), "599   ");
+}
+
+TEST(RadioEntry, TheRadioWinsOverTheDigitalModeProgramsStatus) {
+  FakeRadioStation f;
+  TestStation& s = f.s;
+  std::string why;
+  s.st.io.udp = UdpListener::open("127.0.0.1:0", &why);
+  ASSERT_TRUE(s.st.io.udp) << why;
+  exchange::WsjtxMessage status;
+  status.type = exchange::WsjtxType::kStatus;
+  status.dial_hz = 14'074'000;
+  status.mode = "FT8";
+  ASSERT_TRUE(udp_send({"127.0.0.1", s.st.io.udp->port()}, exchange::encode_wsjtx(status)));
+  f.radio.hz = 7'030'000;
+  std::string band, mode;
+  EntryRun(s).first_qso(&band, &mode);
+  EXPECT_EQ(band, "7");
+  EXPECT_EQ(mode, "CW");
+  // A radio that does not answer leaves the program's band and mode.
+  f.radio.answers = false;
+  EntryRun(s).first_qso(&band, &mode);
+  EXPECT_EQ(band, "14");
+  EXPECT_EQ(mode, "FT8");
 }
 
 TEST(RadioEntry, ContestWritingTakesTheRadioForItsFirstQso) {

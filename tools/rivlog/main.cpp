@@ -22,6 +22,7 @@ constexpr Command kCommands[] = {
     {"import", rivlog::run_import, "append the QSOs of an ADIF file to a log"},
     {"cabrillo", rivlog::run_cabrillo, "write a range of QSOs as a Cabrillo 3.0 contest log"},
     {"confirm", rivlog::run_confirm, "mark the QSOs an ADIF report of LoTW, eQSL or Club Log confirms"},
+    {"listen", rivlog::run_listen, "write the QSOs that WSJT-X and friends announce over UDP"},
 };
 
 void usage(std::FILE* out) {
