@@ -2,6 +2,7 @@
 
 #include "common/fixed_text.h"
 #include "common/qso_record.h"
+#include "common/zone_table.h"
 
 namespace fs = std::filesystem;
 
@@ -174,18 +175,34 @@ void PrefixTable::add(const PrefixEntry& entry) {
 }
 
 const PrefixEntry* PrefixTable::find(std::string_view prefix) const {
+  const int s = find_slot(prefix);
+  return s < 0 ? nullptr : &slots_[static_cast<size_t>(s)].entry;
+}
+
+void PrefixTable::mark_exact_call(std::string_view text) {
+  const ProbeKey k = probe_key(text);
+  if (text.empty() || text.size() > 10) return;
+  for (int s = home_slot(text);;) {
+    Probe& p = probes_[static_cast<size_t>(s)];
+    if (p.length == text.size() && p.head == k.head && p.tail == k.tail) p.exact = 1;
+    if (p.next == 0) return;
+    s = p.next;
+  }
+}
+
+int PrefixTable::find_slot(std::string_view prefix) const {
   // Stored texts have at most 10 bytes and never end in a blank or NUL, so
   // no other text can equal one; for the rest, equal length and equal
   // words mean equal texts, and the hash needs no trimming.
   const size_t n = prefix.size();
-  if (n > 10 || (n > 0 && (prefix[n - 1] == ' ' || prefix[n - 1] == '\0'))) return nullptr;
+  if (n > 10 || (n > 0 && (prefix[n - 1] == ' ' || prefix[n - 1] == '\0'))) return -1;
   const ProbeKey k = probe_key(prefix);
   const auto length = static_cast<uint8_t>(n);
   const Probe* probes = probes_.data();
   for (int s = k.hash < kHomeSlots ? k.hash : k.hash % kHomeSlots;;) {
     const Probe& p = probes[s];
-    if (p.length == length && p.head == k.head && p.tail == k.tail) return &slots_[static_cast<size_t>(s)].entry;
-    if (p.next == 0) return nullptr;
+    if (p.length == length && p.head == k.head && p.tail == k.tail) return s;
+    if (p.next == 0) return -1;
     s = p.next;
   }
 }
@@ -250,20 +267,29 @@ char CountryTable::status(int c) const {
 
 // --- Lookup ----------------------------------------------------------------
 
+CountryMatch match_country(const PrefixTable& table, std::string_view callsign, std::string_view dd_mm_yy,
+                           int unchanged_value) {
+  const std::string_view call = fixed::trimmed(callsign);
+  if (call.empty()) return {unchanged_value, -1};
+  if (is_maritime_mobile(call)) return {0, -1};
+  for (size_t n = call.size(); n >= 1; --n) {
+    const int s = table.find_slot(call.substr(0, n));
+    if (s < 0) continue;
+    // An exact callsign is not the prefix of a longer one (KH6AB is not
+    // KH6ABC's); its portable forms (KH6AB/P) are its own.
+    if (n < call.size() && call[n] != '/' && table.exact_call(s)) continue;
+    const PrefixEntry* e = &table.slots()[static_cast<size_t>(s)].entry;
+    if (e->old_country_no == 0) return {e->country_no, s};
+    if (e->old_until_date <= 0) return {e->country_no, s};  // a change with no date: never before today
+    return {date_key(e->old_until_date) >= date_key(date_to_yymmdd(dd_mm_yy)) ? e->old_country_no : e->country_no,
+            s};
+  }
+  return {-1, -1};
+}
+
 int find_country(const PrefixTable& table, std::string_view callsign, std::string_view dd_mm_yy,
                  int unchanged_value) {
-  const std::string call = fixed::rtrim(callsign);
-  if (call.empty()) return unchanged_value;
-  if (is_maritime_mobile(call)) return 0;
-  for (size_t n = call.size(); n >= 1; --n) {
-    const PrefixEntry* e = table.find(std::string_view(call).substr(0, n));
-    if (!e) continue;
-    if (e->old_country_no == 0) return e->country_no;
-    if (e->old_until_date <= 0) return e->country_no;  // a change with no date: never before today
-    return date_key(e->old_until_date) >= date_key(date_to_yymmdd(dd_mm_yy)) ? e->old_country_no
-                                                                              : e->country_no;
-  }
-  return -1;
+  return match_country(table, callsign, dd_mm_yy, unchanged_value).country;
 }
 
 // --- Files -----------------------------------------------------------------
@@ -293,6 +319,10 @@ PrefixTablesLoad load_prefix_tables(const fs::path& dir) {
     load.prefixes.add(e);
   auto countries = read_country_file(station_file(dir, kCountryFileName), &load.warnings, &country_error);
   load.error = load.countries.assign(std::move(countries), &load.warnings);
+  // A damaged zone table only loses the marks; the prefixes stay usable.
+  ZoneTableLoad zones = load_zone_table(dir);
+  for (const std::string& call : zones.table.exact_calls()) load.prefixes.mark_exact_call(call);
+  load.warnings.insert(load.warnings.end(), zones.warnings.begin(), zones.warnings.end());
   for (const IoError& e : {prefix_error, country_error})
     if (e) load.error = load.error.empty() ? *e : load.error + "; " + *e;
   return load;

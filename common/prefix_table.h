@@ -72,6 +72,12 @@ class PrefixTable {
   void add(const PrefixEntry& entry);
   // The first entry added whose text (trailing blanks removed) is prefix.
   const PrefixEntry* find(std::string_view prefix) const;
+  // Its slot number, -1 when there is none.
+  int find_slot(std::string_view prefix) const;
+  // Marks every entry with this text as an exact callsign: find_country
+  // takes it for that callsign and its portable forms ("/" after it) only.
+  void mark_exact_call(std::string_view text);
+  bool exact_call(int slot) const { return probes_[static_cast<size_t>(slot)].exact != 0; }
 
   int size() const { return count_; }
   // Overflow slots taken (more than 2000 once the area has grown).
@@ -89,6 +95,7 @@ class PrefixTable {
     uint64_t head = 0;  // bytes 0-7
     uint16_t tail = 0;  // bytes 8-9
     uint8_t length = kUnused;
+    uint8_t exact = 0;  // an exact callsign (in the padding byte)
     int32_t next = 0;
   };
   static constexpr uint8_t kUnused = 0xFF;
@@ -143,8 +150,20 @@ inline bool is_maritime_mobile(std::string_view call) {
 // old_until_date; -1 when nothing matches. Two-digit years are compared
 // within one window (00-49 are 2000-2049, 50-99 are 1950-1999), so a change
 // dated in the 1990s does not apply to QSOs of the 2000s.
+// An exact callsign entry (PrefixTable::mark_exact_call) matches only the
+// whole callsign or a leading part followed by "/".
 int find_country(const PrefixTable& table, std::string_view callsign, std::string_view dd_mm_yy,
                  int unchanged_value);
+
+// find_country with the slot of the entry it matched (-1 for an empty,
+// maritime mobile or unknown callsign), for what is kept per entry beside
+// the table (the zones).
+struct CountryMatch {
+  int country = -1;
+  int slot = -1;
+};
+CountryMatch match_country(const PrefixTable& table, std::string_view callsign, std::string_view dd_mm_yy,
+                           int unchanged_value);
 
 struct PrefixTablesLoad {
   PrefixTable prefixes;
@@ -156,7 +175,8 @@ struct PrefixTablesLoad {
 
 // Loads prefissi.dat and paesi.dat from dir. A missing file gives an empty
 // table (and a warning); no file is created. A truncated last record is
-// ignored with a warning.
+// ignored with a warning. The exact callsigns named in the zone table
+// zone.dat, when there is one, are marked in the prefix table.
 PrefixTablesLoad load_prefix_tables(const std::filesystem::path& dir);
 
 // Whole-file readers and writers of the two tables (records in file order).
