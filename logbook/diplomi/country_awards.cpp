@@ -94,9 +94,14 @@ BandCounts count_entries(const std::vector<AwardEntry>& list, const CountryTable
 }
 }  // namespace
 
-void sort_award_entries(std::vector<AwardEntry>& v, bool by_number) {
-  auto after = [by_number](const AwardEntry& a, const AwardEntry& b) {
-    return by_number ? a.qso > b.qso : a.prefix > b.prefix;
+void sort_award_entries(std::vector<AwardEntry>& v, EntryOrder order) {
+  auto after = [order](const AwardEntry& a, const AwardEntry& b) {
+    switch (order) {
+      case EntryOrder::kNumber: return a.qso > b.qso;
+      case EntryOrder::kZone: return a.zone > b.zone;
+      case EntryOrder::kPrefix: break;
+    }
+    return a.prefix > b.prefix;
   };
   const size_t n = v.size();
   for (size_t gap = n / 2; gap > 0; gap /= 2)
@@ -127,10 +132,7 @@ void AwardRun::clear() {
 }
 
 AwardRun::Take AwardRun::add(int n, const QsoRecord& q, const CountryTable& countries) {
-  const std::string_view call = fixed::trimmed(q.callsign);  // no copy: asked for every QSO
-  if (is_no_report(q.rst_sent) || is_no_report(q.rst_rcvd) || is_maritime_mobile(call) ||
-      is_beacon(call))
-    return Take::kPassed;
+  if (!counts_for_awards(q)) return Take::kPassed;
   if (q.country_no == -1) return Take::kUnknownPrefix;
   if (!mode_matches(q, award_mode)) return Take::kPassed;
 

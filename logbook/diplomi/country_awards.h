@@ -32,6 +32,7 @@ struct AwardEntry {
   char qsl_sent = '-';
   char qsl_rcvd = '-';
   std::string continent;  // the country's continent, 2 characters
+  int zone = 0;           // the zone awards: the CQ or ITU zone
 };
 
 // The counts of one band list of 5BDXCC.
@@ -93,8 +94,12 @@ class AwardRun {
 };
 
 // The diminishing-increment insertion sort of the lists (increments n/2,
-// n/4 ... 1): by prefix in text order, or by QSO number.
-void sort_award_entries(std::vector<AwardEntry>& entries, bool by_number);
+// n/4 ... 1): by prefix in text order, by QSO number, or by zone.
+enum class EntryOrder { kPrefix, kNumber, kZone };
+void sort_award_entries(std::vector<AwardEntry>& entries, EntryOrder order);
+inline void sort_award_entries(std::vector<AwardEntry>& entries, bool by_number) {
+  sort_award_entries(entries, by_number ? EntryOrder::kNumber : EntryOrder::kPrefix);
+}
 
 // The country-award screen (awards menu 1); returns when left with ESC, or
 // at once when the log cannot be used.
