@@ -1,5 +1,7 @@
 #include "common/prefix_table.h"
 
+#include <algorithm>
+
 #include "common/fixed_text.h"
 #include "common/qso_record.h"
 #include "common/zone_table.h"
@@ -108,6 +110,9 @@ PrefixTable::PrefixTable() { clear(); }
 void PrefixTable::clear() {
   slots_.assign(kNominalSlots, Slot{});
   probes_.assign(kNominalSlots, Probe{});
+  longest_.assign(1 << 16, 1);
+  index_.assign(1 << 14, -1);
+  order_.clear();
   next_free_ = kHomeSlots;
   count_ = 0;
 }
@@ -149,6 +154,10 @@ void PrefixTable::set_slot(int s, const PrefixEntry& entry) {
   probes_[s].head = k.head;
   probes_[s].tail = k.tail;
   probes_[s].length = static_cast<uint8_t>(text.size());
+  if (text.size() >= 2) {
+    uint8_t& longest = longest_[pair_index(text[0], text[1])];
+    longest = std::max(longest, static_cast<uint8_t>(text.size()));
+  }
 }
 
 int PrefixTable::home_slot(std::string_view prefix) {
@@ -156,11 +165,31 @@ int PrefixTable::home_slot(std::string_view prefix) {
   return h < kHomeSlots ? h : h % kHomeSlots;
 }
 
+void PrefixTable::index_slot(int s) {
+  const Probe& p = probes_[static_cast<size_t>(s)];
+  const size_t mask = index_.size() - 1;
+  for (size_t i = mix(p.head, p.tail, p.length) & mask;; i = (i + 1) & mask) {
+    const int32_t at = index_[i];
+    if (at < 0) {
+      index_[i] = s;
+      return;
+    }
+    const Probe& q = probes_[static_cast<size_t>(at)];
+    if (q.length == p.length && q.head == p.head && q.tail == p.tail) return;  // the first one stays
+  }
+}
+
 void PrefixTable::add(const PrefixEntry& entry) {
   ++count_;
+  if (static_cast<size_t>(count_) * 2 > index_.size()) {
+    index_.assign(index_.size() * 2, -1);
+    for (int32_t s : order_) index_slot(s);
+  }
   int s = home_slot(fixed::text(entry.prefix));
   if (!slots_[s].used) {
     set_slot(s, entry);
+    order_.push_back(s);
+    index_slot(s);
     return;
   }
   while (slots_[s].next != 0) s = slots_[s].next;
@@ -171,6 +200,8 @@ void PrefixTable::add(const PrefixEntry& entry) {
   set_slot(next_free_, entry);
   slots_[s].next = next_free_;
   probes_[s].next = next_free_;
+  order_.push_back(next_free_);
+  index_slot(next_free_);
   ++next_free_;
 }
 
@@ -199,11 +230,12 @@ int PrefixTable::find_slot(std::string_view prefix) const {
   const ProbeKey k = probe_key(prefix);
   const auto length = static_cast<uint8_t>(n);
   const Probe* probes = probes_.data();
-  for (int s = k.hash < kHomeSlots ? k.hash : k.hash % kHomeSlots;;) {
+  const size_t mask = index_.size() - 1;
+  for (size_t i = mix(k.head, k.tail, length) & mask;; i = (i + 1) & mask) {
+    const int32_t s = index_[i];
+    if (s < 0) return -1;
     const Probe& p = probes[s];
     if (p.length == length && p.head == k.head && p.tail == k.tail) return s;
-    if (p.next == 0) return -1;
-    s = p.next;
   }
 }
 
@@ -272,7 +304,7 @@ CountryMatch match_country(const PrefixTable& table, std::string_view callsign, 
   const std::string_view call = fixed::trimmed(callsign);
   if (call.empty()) return {unchanged_value, -1};
   if (is_maritime_mobile(call)) return {0, -1};
-  for (size_t n = call.size(); n >= 1; --n) {
+  for (size_t n = std::min(call.size(), table.longest_text_for(call)); n >= 1; --n) {
     const int s = table.find_slot(call.substr(0, n));
     if (s < 0) continue;
     // An exact callsign is not the prefix of a longer one (KH6AB is not

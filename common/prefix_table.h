@@ -78,6 +78,13 @@ class PrefixTable {
   // takes it for that callsign and its portable forms ("/" after it) only.
   void mark_exact_call(std::string_view text);
   bool exact_call(int slot) const { return probes_[static_cast<size_t>(slot)].exact != 0; }
+  // The length of the longest text stored that begins with the first two
+  // characters of call (1 for a call of one character): no longer leading
+  // part of call can be found, so the lookup starts there.
+  size_t longest_text_for(std::string_view call) const {
+    if (call.size() < 2) return call.size();
+    return longest_[pair_index(call[0], call[1])];
+  }
 
   int size() const { return count_; }
   // Overflow slots taken (more than 2000 once the area has grown).
@@ -100,9 +107,25 @@ class PrefixTable {
   };
   static constexpr uint8_t kUnused = 0xFF;
   void set_slot(int s, const PrefixEntry& entry);
+  static size_t pair_index(char a, char b) {
+    return static_cast<size_t>(static_cast<unsigned char>(a)) << 8 | static_cast<unsigned char>(b);
+  }
 
   std::vector<Slot> slots_;
   std::vector<Probe> probes_;
+  std::vector<uint8_t> longest_;  // by the first two characters, see longest_text_for
+  // Every text's first slot in an open-addressed table with a mixing hash,
+  // so find_slot costs one or two probes instead of a walk along a chain
+  // (the chains of prefix_hash grow long in a table of thousands of
+  // prefixes). The chains stay as the loader builds them; the slot found
+  // is the same.
+  std::vector<int32_t> index_;    // slot numbers, -1 empty
+  std::vector<int32_t> order_;    // used slots in the order added, for rehashing
+  void index_slot(int s);
+  static size_t mix(uint64_t head, uint16_t tail, uint8_t length) {
+    uint64_t x = head * 0x9E3779B97F4A7C15ULL ^ (static_cast<uint64_t>(tail) << 8 | length) * 0xC2B2AE3D27D4EB4FULL;
+    return static_cast<size_t>(x ^ (x >> 31));
+  }
   int next_free_ = kHomeSlots;
   int count_ = 0;
 };

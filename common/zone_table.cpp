@@ -70,11 +70,10 @@ IoError write_zone_file(const fs::path& path, const std::vector<ZoneEntry>& entr
 
 void ZoneTable::assign(const std::vector<ZoneEntry>& records, std::vector<std::string>* warnings) {
   entries_.clear();
-  by_text_.clear();
   by_country_.clear();
   int bad = 0;
   for (const ZoneEntry& e : records) {
-    const std::string text = fixed::text(e.text);
+    const std::string_view text = fixed::trimmed(e.text);
     const bool text_kind = e.kind == static_cast<char>(ZoneKind::kPrefix) ||
                            e.kind == static_cast<char>(ZoneKind::kExactCall);
     const bool country_kind = e.kind == static_cast<char>(ZoneKind::kCountry);
@@ -86,20 +85,20 @@ void ZoneTable::assign(const std::vector<ZoneEntry>& records, std::vector<std::s
     if (country_kind) {
       const size_t c = static_cast<size_t>(e.country_no);
       if (c >= by_country_.size()) by_country_.resize(c + 1);
-      if (by_country_[c].known()) continue;
-      by_country_[c] = e.zones();
-    } else if (!by_text_.try_emplace(text, entries_.size()).second) {
-      continue;
+      if (!by_country_[c].known()) by_country_[c] = e.zones();
+    } else {
+      entries_.push_back(e);
     }
-    entries_.push_back(e);
   }
   if (bad > 0 && warnings)
     warnings->push_back(std::string(kZoneFileName) + ": " + std::to_string(bad) + " record non validi ignorati");
 }
 
 const ZoneEntry* ZoneTable::find_text(std::string_view text) const {
-  const auto it = by_text_.find(fixed::rtrim(text));
-  return it == by_text_.end() ? nullptr : &entries_[it->second];
+  const std::string_view wanted = fixed::trimmed(text);
+  for (const ZoneEntry& e : entries_)
+    if (fixed::trimmed(e.text) == wanted) return &e;
+  return nullptr;
 }
 
 Zones ZoneTable::country(int c) const {
@@ -125,12 +124,13 @@ ZoneTableLoad load_zone_table(const fs::path& dir) {
 ZoneIndex::ZoneIndex(const PrefixTable& prefixes, const ZoneTable& zones)
     : prefixes_(prefixes), available_(!zones.empty()) {
   if (!available_) return;
-  const auto& slots = prefixes.slots();
-  slots_.resize(slots.size());
-  for (size_t s = 0; s < slots.size(); ++s) {
-    if (!slots[s].used) continue;
-    if (const ZoneEntry* z = zones.find_text(fixed::text(slots[s].entry.prefix)))
-      slots_[s] = {z->country_no, z->cq_zone, z->itu_zone};
+  // Each record to the slot find_country matches for its text; the first
+  // record of a text wins.
+  slots_.resize(prefixes.slots().size());
+  for (const ZoneEntry& z : zones.entries()) {
+    const int s = prefixes.find_slot(fixed::trimmed(z.text));
+    if (s >= 0 && slots_[static_cast<size_t>(s)].cq == 0)
+      slots_[static_cast<size_t>(s)] = {z.country_no, z.cq_zone, z.itu_zone};
   }
   countries_.resize(kMaxCountries + 1);
   for (int c = 1; c <= kMaxCountries; ++c) countries_[static_cast<size_t>(c)] = zones.country(c);

@@ -18,7 +18,6 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "common/prefix_table.h"
@@ -66,10 +65,12 @@ class ZoneTable {
  public:
   // Records of zone.dat in file order. Records with a zone out of range, an
   // unknown kind or (for 'P' and 'X') no text are left out and counted in
-  // one warning; the first record of a text (of a country) wins.
+  // one warning; the first record of a text (of a country) is the one used.
   void assign(const std::vector<ZoneEntry>& records, std::vector<std::string>* warnings = nullptr);
-  bool empty() const { return entries_.empty(); }
-  // The 'P' or 'X' record of a text (trailing blanks removed), or nullptr.
+  bool empty() const { return entries_.empty() && by_country_.empty(); }
+  // The first 'P' or 'X' record of a text (trailing blanks removed), or
+  // nullptr. A walk over the records: for the few texts the builder asks
+  // about; scans go through ZoneIndex.
   const ZoneEntry* find_text(std::string_view text) const;
   // The main zones of a country ({} when the table has none).
   Zones country(int c) const;
@@ -78,8 +79,7 @@ class ZoneTable {
   const std::vector<ZoneEntry>& entries() const { return entries_; }
 
  private:
-  std::vector<ZoneEntry> entries_;
-  std::unordered_map<std::string, size_t> by_text_;
+  std::vector<ZoneEntry> entries_;  // the valid 'P' and 'X' records
   std::vector<Zones> by_country_;
 };
 
