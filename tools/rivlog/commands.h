@@ -13,5 +13,6 @@ using Args = std::vector<std::string>;
 int run_export(const Args& args);    // ADIF out
 int run_import(const Args& args);    // ADIF in
 int run_cabrillo(const Args& args);  // Cabrillo 3.0 out
+int run_zones(const Args& args);     // WAZ, 5BWAZ, ITU standing on standard output
 
 }  // namespace rivlog

@@ -21,6 +21,7 @@ constexpr Command kCommands[] = {
     {"export", rivlog::run_export, "write QSOs of a log as an ADIF (.adi) file"},
     {"import", rivlog::run_import, "append the QSOs of an ADIF file to a log"},
     {"cabrillo", rivlog::run_cabrillo, "write a range of QSOs as a Cabrillo 3.0 contest log"},
+    {"zones", rivlog::run_zones, "show the WAZ, 5BWAZ or ITU zone standing of a log"},
 };
 
 void usage(std::FILE* out) {
