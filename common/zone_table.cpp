@@ -32,7 +32,7 @@ ZoneEntry ZoneEntry::from_bytes(const uint8_t* p) {
 
 ZoneEntry make_zone_entry(ZoneKind kind, std::string_view text, int country, Zones zones) {
   ZoneEntry e;
-  fixed::set(e.text, kind == ZoneKind::kCountry ? std::string_view() : text);
+  fixed::set(e.text, kind == ZoneKind::kCountry ? std::string_view("") : text);
   e.country_no = static_cast<int16_t>(country);
   e.cq_zone = static_cast<uint8_t>(zones.cq);
   e.itu_zone = static_cast<uint8_t>(zones.itu);

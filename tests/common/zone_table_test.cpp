@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -84,7 +85,10 @@ class HandCount {
   }
 
   Zones zones(const std::string& call, bool exact_calls) const {
+    // Maritime mobile: "/MM" after the call, or "MM" not followed by a digit (MM0 is Scotland).
     if (call.size() >= 3 && call.substr(call.size() - 3) == "/MM") return {};
+    if (call.size() >= 2 && call[0] == 'M' && call[1] == 'M' && (call.size() == 2 || !std::isdigit(call[2])))
+      return {};
     for (size_t n = call.size(); n >= 1; --n) {
       const std::string head = call.substr(0, n);
       if (auto p = prefixes_.find(head); p != prefixes_.end()) return p->second;
@@ -124,6 +128,16 @@ TEST_F(ZoneTableTest, ZonesOfCallsignsAgreeWithCtyDatCountedByHand) {
       "KP4XZ",  "KP4XZA",  "VE3ABC",  "VE7XX",   "VO1AA",    "R0FA",     "R0FK",     "UA9ABC",  "UA0AA",
       "RA0FF",  "VP8PJ",   "VP8ABC",  "IT9ABC",  "I1ABC",    "IS0XYZ",   "JA1ABC",   "W6/G4ABC", "G4ABC/P",
       "VK9XX",  "ZL9AA",   "PY0FF",   "3Y0J",    "K1ABC/MM", "CE0Y/W1A", "EA8/DL1A", "UN7AB",    "ZS8Z"};
+  // And every callsign of MASTER.SCP beside cty.dat, except KG4: the
+  // builder gives KG4 to the USA and only KG4 + two letters to Guantanamo
+  // Bay, which cty.dat leaves to the logger.
+  std::vector<std::string> all = calls;
+  std::ifstream scp(cty.parent_path() / "MASTER.SCP");
+  for (std::string line; std::getline(scp, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty() && line[0] != '#' && line.size() <= 10 && line.rfind("KG4", 0) != 0) all.push_back(line);
+  }
+  int wrong = 0;
   for (const bool with_exact : {false, true}) {
     const fs::path out = dir_ / (with_exact ? "exact" : "plain");
     CountryBuildOptions options;
@@ -134,14 +148,16 @@ TEST_F(ZoneTableTest, ZonesOfCallsignsAgreeWithCtyDatCountedByHand) {
     const ZoneTableLoad z = load_zone_table(out);
     ASSERT_TRUE(z.present);
     const ZoneIndex index(t.prefixes, z.table);
-    for (const std::string& call : calls) {
+    for (const std::string& call : all) {
       const int country = find_country(t.prefixes, call, "04.01.27", -1);
       const Zones got = index.of(call, "04.01.27", country);
       const Zones want = hand.zones(call, with_exact);
-      EXPECT_EQ(got.cq, want.cq) << call << (with_exact ? " (exact calls)" : "");
-      EXPECT_EQ(got.itu, want.itu) << call << (with_exact ? " (exact calls)" : "");
+      if (got != want && ++wrong <= 20)
+        ADD_FAILURE() << call << (with_exact ? " (all exact calls)" : "") << ": CQ " << got.cq << " ITU " << got.itu
+                      << ", by hand CQ " << want.cq << " ITU " << want.itu;
     }
   }
+  EXPECT_EQ(wrong, 0);
 }
 
 // The mend of the lookup: an exact callsign matches itself and its portable
