@@ -6,6 +6,7 @@
 // screen lists them, re-sorts, corrects, prints and makes QSL labels.
 #pragma once
 #include <array>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -104,3 +105,32 @@ inline void sort_award_entries(std::vector<AwardEntry>& entries, bool by_number)
 // The country-award screen (awards menu 1); returns when left with ESC, or
 // at once when the log cannot be used.
 void country_award_screen(AppState& st);
+
+// --- What the zone-award screen shares with this one ---------------------------
+
+struct AwardTable;
+
+// The one-shot messages of the list screen, in their order of precedence.
+enum class AwardMessage { kNone, kInterrupted, kUnknownPrefix, kNothingFiveBand, kNothing, kNothingToPrint };
+// The message, after a beep, over the emptied list and summary.
+void show_award_message(AppState& st, const AwardTable& table, AwardMessage m, int unknown_qso);
+// Down, Up, PgDn, PgUp, End and Home on scroll_pos; false for other keys.
+bool award_scroll_key(int k, int entry_count, int* scroll_pos);
+// The first entry a page shows for scroll_pos, kept within 1..count.
+int first_shown_entry(int scroll_pos, int count);
+// Columns 45-72 of a list row: the country's prefix, name and continent.
+void show_entry_country(AppState& st, int row, const AwardEntry& e);
+// The 80 columns of a printed entry line, `last` (6 characters) at column 75.
+std::string award_entry_line(const AppState& st, const AwardEntry& e, const QsoRecord& q, std::string_view last);
+// The box of "R" with its progress message: to_number is the order the
+// list goes to; other names the other order ("Riordino per " other).
+void show_resort_box(AppState& st, std::string_view name, bool to_number, std::string_view other);
+// "E" on a non-empty list: the labels of its QSOs; returns how many QSOs
+// were newly marked as QSL sent.
+int print_award_labels(AppState& st, const std::vector<AwardEntry>& entries);
+// "S" on a non-empty list: the output choice and the printer question, then
+// the pages (forty entries each, the summary and the footer on the last).
+void print_award_list(AppState& st, std::string_view name, std::string_view header,
+                      const std::vector<AwardEntry>& entries,
+                      const std::function<std::string(const AwardEntry&, const QsoRecord&)>& line,
+                      const std::vector<std::string>& summary);

@@ -176,11 +176,8 @@ class ZoneAwardScreen {
   void run();
 
  private:
-  enum class Message { kNone, kInterrupted, kUnknownPrefix, kNothingFiveBand, kNothing, kNothingToPrint };
-
   void draw_screen();
   void show();
-  void message();
   void show_page();
   void show_summary();
   void show_matrix();
@@ -192,16 +189,13 @@ class ZoneAwardScreen {
   void labels();
   void print();
   void show_missing();
-  void print_pages(bool continuous);
-  std::string entry_line(const AwardEntry& e, const QsoRecord& q) const;
   std::vector<std::string> summary_lines() const;
-  Selection entry_numbers() const;
 
   AppState& st_;
   ZoneIndex index_;
   ZoneRun run_;
   int scroll_pos_ = 1;
-  Message pending_ = Message::kNone;
+  AwardMessage pending_ = AwardMessage::kNone;
   int unknown_qso_ = 0;
   bool leave_ = false;
 };
@@ -233,53 +227,22 @@ void ZoneAwardScreen::draw_screen() {
 }
 
 void ZoneAwardScreen::show() {
-  if (pending_ != Message::kNone || run_.entry_count() == 0) {
-    message();
+  if (pending_ != AwardMessage::kNone || run_.entry_count() == 0) {
+    show_award_message(st_, kTable, pending_, unknown_qso_);
+    pending_ = AwardMessage::kNone;
     return;
   }
   show_page();
 }
 
-void ZoneAwardScreen::message() {
-  beep(st_);
-  blank_list_and_summary(st_, kTable);
-  set_colour(st_, kLightCyan, kBlue);
-  switch (pending_) {
-    case Message::kInterrupted:
-      put(st_, 21, 7, "Ricerca interrotta. Effettua una scelta usando i tasti sottoelencati.");
-      break;
-    case Message::kUnknownPrefix:
-      put(st_, 20, 8,
-          "Il QSO numero" + spaced(unknown_qso_) + "contiene un nominativo con prefisso sconosciuto.");
-      put(st_, 21, 8, "Premi C per correggere il nominativo o per assegnare il paese.");
-      break;
-    case Message::kNothingFiveBand:
-      put(st_, 21, 14, "Il modo è sbagliato o non ci sono QSO nelle 5 bande HF.");
-      break;
-    case Message::kNothing: put(st_, 21, 21, "Modo e/o frequenza di ricerca sbagliata."); break;
-    case Message::kNothingToPrint: put(st_, 21, 28, "Non ci sono QSO da stampare."); break;
-    case Message::kNone: put(st_, 21, 17, "Effettua una scelta usando i tasti sottoelencati."); break;
-  }
-  pending_ = Message::kNone;
-}
-
 void ZoneAwardScreen::show_page() {
   const int count = run_.entry_count();
-  int first = scroll_pos_ - 14;
-  if (first > count)
-    first = count;
-  else if (first < 1)
-    first = 1;
+  const int first = first_shown_entry(scroll_pos_, count);
   blank_list_and_summary(st_, kTable);
   for (int i = 0; i < kTable.data_rows && first + i <= count; ++i) {
     const int row = kTable.first_row() + i;
     const AwardEntry& e = run_.award_entries[static_cast<size_t>(first + i - 1)];
-    if (std::optional<QsoRecord> q = read_listed_qso(st_, e.qso)) show_qso_part(st_, row, e.qso, *q);
-    const CountryEntry* c = st_.countries.find(e.country);
-    set_colour(st_, kLightCyan, kBlue);
-    put_raw(st_, row, 45, e.prefix);
-    put_raw(st_, row, 50, c ? fixed::raw(c->country_name) : std::string(20, ' '));
-    put_raw(st_, row, 71, e.continent);
+    show_entry_country(st_, row, e);
     put(st_, row, 74, zone_text(run_.award_kind, e.zone));
   }
   scroll_pos_ = first + 14;
@@ -328,13 +291,8 @@ void ZoneAwardScreen::show_matrix() {
 }
 
 void ZoneAwardScreen::handle(int k) {
+  if (award_scroll_key(k, run_.entry_count(), &scroll_pos_)) return;
   switch (k) {
-    case key::kDown: ++scroll_pos_; break;
-    case key::kUp: --scroll_pos_; break;
-    case key::kPgDn: scroll_pos_ += 14; break;
-    case key::kPgUp: scroll_pos_ -= 14; break;
-    case key::kEnd: scroll_pos_ = run_.entry_count() + 14; break;
-    case key::kHome: scroll_pos_ = 1; break;
     case key::kF1:
       show_help(st_, kHelpTopic, HelpMode::kFullScreen);
       draw_screen();
@@ -378,25 +336,17 @@ void ZoneAwardScreen::scan() {
   });
   if (end != ScanEnd::kDone) {
     run_.clear();
-    pending_ = end == ScanEnd::kInterrupted ? Message::kInterrupted : Message::kUnknownPrefix;
+    pending_ = end == ScanEnd::kInterrupted ? AwardMessage::kInterrupted : AwardMessage::kUnknownPrefix;
     return;
   }
   run_.finish();
   if (run_.entry_count() == 0)
-    pending_ = run_.award_kind == ZoneAwardKind::kFiveBandWaz ? Message::kNothingFiveBand : Message::kNothing;
+    pending_ = run_.award_kind == ZoneAwardKind::kFiveBandWaz ? AwardMessage::kNothingFiveBand : AwardMessage::kNothing;
 }
 
 void ZoneAwardScreen::resort() {
   if (run_.entry_count() == 0) return;
-  open_window(st_, kTop, kLeft, kBottom, kRight);
-  put(st_, 10, 37, " " + std::string(run_.name()) + " ");
-  put(st_, 14, 33, "Attendere prego.");
-  put(st_, 16, 33, "════════════════");
-  if (!run_.sort_by_number)
-    put(st_, 12, 27, "Riordino per numero del QSO.");
-  else
-    put(st_, 12, 32, "Riordino per zona.");
-  hide_clock(st_);
+  show_resort_box(st_, run_.name(), !run_.sort_by_number, "zona.");
   run_.resort();
 }
 
@@ -442,52 +392,26 @@ void ZoneAwardScreen::show_missing() {
   draw_screen();
 }
 
-Selection ZoneAwardScreen::entry_numbers() const {
-  std::vector<int> numbers;
-  numbers.reserve(run_.award_entries.size());
-  for (const AwardEntry& e : run_.award_entries) numbers.push_back(e.qso);
-  return Selection(std::move(numbers));
-}
-
 void ZoneAwardScreen::labels() {
   if (run_.entry_count() == 0) {
-    pending_ = Message::kNothingToPrint;
+    pending_ = AwardMessage::kNothingToPrint;
     return;
   }
-  open_window(st_, kTop, kLeft, kBottom, kRight);
-  put(st_, 10, 32, " Stampa etichette ");
-  const int marked = print_qsl_labels(st_, entry_numbers());
+  const int marked = print_award_labels(st_, run_.award_entries);
   run_.awaiting_count += marked;
   run_.unsent_count -= marked;
 }
 
 void ZoneAwardScreen::print() {
   if (run_.entry_count() == 0) {
-    pending_ = Message::kNothingToPrint;
+    pending_ = AwardMessage::kNothingToPrint;
     return;
   }
-  open_window(st_, kTop, kLeft, kBottom, kRight);
-  if (choose_output(st_, entry_numbers())) return;
-  bool continuous = false;
-  if (prepare_printer(st_, &continuous)) return;
-  print_pages(continuous);
-}
-
-std::string ZoneAwardScreen::entry_line(const AwardEntry& e, const QsoRecord& q) const {
-  std::string l(80, ' ');
-  put_at(l, 1, fixed::raw(q.qso_date));
-  put_at(l, 10, fixed::raw(q.utc_time));
-  put_at(l, 15, band_long(fixed::raw(q.band_code)));
-  put_at(l, 21, mode_long(fixed::raw(q.mode_code)));
-  put_at(l, 28, fixed::raw(q.callsign));
-  l[39] = q.qsl_sent;
-  l[40] = q.qsl_rcvd;
-  put_at(l, 45, e.prefix);
-  const CountryEntry* c = st_.countries.find(e.country);
-  put_at(l, 50, c ? fixed::raw(c->country_name) : std::string(20, ' '));
-  put_at(l, 71, e.continent);
-  put_at(l, 75, zone_text(run_.award_kind, e.zone));
-  return l;
+  print_award_list(st_, run_.name(), kPrintHeader, run_.award_entries,
+                   [this](const AwardEntry& e, const QsoRecord& q) {
+                     return award_entry_line(st_, e, q, zone_text(run_.award_kind, e.zone));
+                   },
+                   summary_lines());
 }
 
 std::vector<std::string> ZoneAwardScreen::summary_lines() const {
@@ -522,38 +446,6 @@ std::vector<std::string> ZoneAwardScreen::summary_lines() const {
   put_at(lines[2], 27, "In attesa della QSL n." + spaced(run_.awaiting_count));
   put_at(lines[3], 27, "QSL non richieste   n." + spaced(run_.unsent_count));
   return lines;
-}
-
-void ZoneAwardScreen::print_pages(bool continuous) {
-  std::vector<int> numbers;
-  for (const AwardEntry& e : run_.award_entries) numbers.push_back(e.qso);
-  const std::vector<QsoRecord> qsos = read_listed_qsos(st_, numbers);
-  const int pages = award_page_count(run_.entry_count());
-  PrintRun job(st_);
-  size_t next = 0;
-  for (int page = 1; page <= pages; ++page) {
-    award_line(st_, "");
-    if (st_.device_aborted) break;
-    award_line(st_, award_title_line(st_, run_.name(), 29, page, pages));
-    award_line(st_, "");
-    award_line(st_, print_rule());
-    award_line(st_, kPrintHeader);
-    award_line(st_, print_rule());
-    for (int k = 0; k < kAwardLinesPerPage && next < qsos.size(); ++k, ++next)
-      award_line(st_, entry_line(run_.award_entries[next], qsos[next]));
-    award_line(st_, print_rule());
-    if (page < pages) {
-      award_form_feed(st_);
-      if (st_.device_aborted) break;
-      new_sheet(st_, continuous);
-      continue;
-    }
-    for (const std::string& l : summary_lines()) award_line(st_, l);
-    award_line(st_, print_rule());
-    for (const std::string& l : award_footer(st_, false)) award_line(st_, l);
-    award_form_feed(st_);
-  }
-  job.end();
 }
 
 // A station without zone.dat (its own tables, from before the zones): the

@@ -151,7 +151,10 @@ TEST(ZoneStanding, StandingQsoAndWhatStopsTheScan) {
     ZoneRun run;
     run.start(ZoneAwardKind::kWaz, std::string(kNoBand), "MISTO");
     int n = 0;
-    for (auto [s, r] : c.qsls) run.add(++n, qso("JA1" + std::string(1, 'A' + n), 4, "14", "SSB", s, r), index, f.countries);
+    for (auto [s, r] : c.qsls) {
+      ++n;
+      run.add(n, qso("JA1" + std::string(1, static_cast<char>('A' + n)), 4, "14", "SSB", s, r), index, f.countries);
+    }
     run.finish();
     ASSERT_EQ(run.entry_count(), 1);
     EXPECT_EQ(run.award_entries[0].qso, c.stands);
