@@ -18,39 +18,6 @@ int64_t date_key(int32_t yymmdd) {
   return (four_digit_year(yy) - yy) * 10000LL + yymmdd;
 }
 
-template <class Entry>
-std::vector<Entry> read_records(const fs::path& path, std::vector<std::string>* warnings, IoError* error) {
-  std::vector<Entry> out;
-  ReadResult r = read_file(path);
-  if (r.missing) {
-    if (warnings) warnings->push_back(path.filename().string() + " non trovato: tabella vuota");
-    return out;
-  }
-  if (r.error) {
-    if (error) *error = r.error;
-    return out;
-  }
-  const size_t count = r.bytes.size() / Entry::kSize;
-  if (const size_t rest = r.bytes.size() % Entry::kSize; rest != 0 && warnings)
-    warnings->push_back(path.filename().string() + ": ultimo record incompleto (" + std::to_string(rest) +
-                        " byte) ignorato");
-  out.reserve(count);
-  const auto* p = reinterpret_cast<const uint8_t*>(r.bytes.data());
-  for (size_t i = 0; i < count; ++i) out.push_back(Entry::from_bytes(p + i * Entry::kSize));
-  return out;
-}
-
-template <class Entry>
-IoError write_records(const fs::path& path, const std::vector<Entry>& entries) {
-  std::string bytes;
-  bytes.reserve(entries.size() * Entry::kSize);
-  for (const auto& e : entries) {
-    auto b = e.to_bytes();
-    bytes.append(reinterpret_cast<const char*>(b.data()), b.size());
-  }
-  return write_file_atomic(path, bytes);
-}
-
 }  // namespace
 
 PrefixEntry::Bytes PrefixEntry::to_bytes() const {
@@ -328,20 +295,20 @@ int find_country(const PrefixTable& table, std::string_view callsign, std::strin
 
 std::vector<PrefixEntry> read_prefix_file(const fs::path& path, std::vector<std::string>* warnings,
                                           IoError* error) {
-  return read_records<PrefixEntry>(path, warnings, error);
+  return read_record_file<PrefixEntry>(path, warnings, error, true);
 }
 
 std::vector<CountryEntry> read_country_file(const fs::path& path, std::vector<std::string>* warnings,
                                             IoError* error) {
-  return read_records<CountryEntry>(path, warnings, error);
+  return read_record_file<CountryEntry>(path, warnings, error, true);
 }
 
 IoError write_prefix_file(const fs::path& path, const std::vector<PrefixEntry>& entries) {
-  return write_records(path, entries);
+  return write_record_file(path, entries);
 }
 
 IoError write_country_file(const fs::path& path, const std::vector<CountryEntry>& entries) {
-  return write_records(path, entries);
+  return write_record_file(path, entries);
 }
 
 PrefixTablesLoad load_prefix_tables(const fs::path& dir) {

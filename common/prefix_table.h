@@ -202,6 +202,45 @@ struct PrefixTablesLoad {
 // zone.dat, when there is one, are marked in the prefix table.
 PrefixTablesLoad load_prefix_tables(const std::filesystem::path& dir);
 
+// A table file of fixed-length records (Entry::kSize bytes, Entry::from_bytes
+// and to_bytes), whole: records in file order. A missing file is an empty
+// list (with warn_missing, and a warning); a read error goes to error; a
+// truncated last record is ignored with a warning. The writer replaces the
+// file atomically.
+template <class Entry>
+std::vector<Entry> read_record_file(const std::filesystem::path& path, std::vector<std::string>* warnings,
+                                    IoError* error, bool warn_missing) {
+  std::vector<Entry> out;
+  ReadResult r = read_file(path);
+  if (r.missing) {
+    if (warnings && warn_missing) warnings->push_back(path.filename().string() + " non trovato: tabella vuota");
+    return out;
+  }
+  if (r.error) {
+    if (error) *error = r.error;
+    return out;
+  }
+  const size_t count = r.bytes.size() / Entry::kSize;
+  if (const size_t rest = r.bytes.size() % Entry::kSize; rest != 0 && warnings)
+    warnings->push_back(path.filename().string() + ": ultimo record incompleto (" + std::to_string(rest) +
+                        " byte) ignorato");
+  out.reserve(count);
+  const auto* p = reinterpret_cast<const uint8_t*>(r.bytes.data());
+  for (size_t i = 0; i < count; ++i) out.push_back(Entry::from_bytes(p + i * Entry::kSize));
+  return out;
+}
+
+template <class Entry>
+IoError write_record_file(const std::filesystem::path& path, const std::vector<Entry>& entries) {
+  std::string bytes;
+  bytes.reserve(entries.size() * Entry::kSize);
+  for (const auto& e : entries) {
+    const auto b = e.to_bytes();
+    bytes.append(reinterpret_cast<const char*>(b.data()), b.size());
+  }
+  return write_file_atomic(path, bytes);
+}
+
 // Whole-file readers and writers of the two tables (records in file order).
 // Readers report a missing file as an empty list; a read error goes to
 // error. Writers replace the file atomically.

@@ -41,31 +41,11 @@ ZoneEntry make_zone_entry(ZoneKind kind, std::string_view text, int country, Zon
 }
 
 std::vector<ZoneEntry> read_zone_file(const fs::path& path, std::vector<std::string>* warnings, IoError* error) {
-  std::vector<ZoneEntry> out;
-  ReadResult r = read_file(path);
-  if (r.missing) return out;
-  if (r.error) {
-    if (error) *error = r.error;
-    return out;
-  }
-  const size_t count = r.bytes.size() / ZoneEntry::kSize;
-  if (const size_t rest = r.bytes.size() % ZoneEntry::kSize; rest != 0 && warnings)
-    warnings->push_back(path.filename().string() + ": ultimo record incompleto (" + std::to_string(rest) +
-                        " byte) ignorato");
-  out.reserve(count);
-  const auto* p = reinterpret_cast<const uint8_t*>(r.bytes.data());
-  for (size_t i = 0; i < count; ++i) out.push_back(ZoneEntry::from_bytes(p + i * ZoneEntry::kSize));
-  return out;
+  return read_record_file<ZoneEntry>(path, warnings, error, false);
 }
 
 IoError write_zone_file(const fs::path& path, const std::vector<ZoneEntry>& entries) {
-  std::string bytes;
-  bytes.reserve(entries.size() * ZoneEntry::kSize);
-  for (const ZoneEntry& e : entries) {
-    const auto b = e.to_bytes();
-    bytes.append(reinterpret_cast<const char*>(b.data()), b.size());
-  }
-  return write_file_atomic(path, bytes);
+  return write_record_file(path, entries);
 }
 
 void ZoneTable::assign(const std::vector<ZoneEntry>& records, std::vector<std::string>* warnings) {

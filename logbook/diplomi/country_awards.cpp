@@ -381,14 +381,11 @@ void CountryAwardScreen::scan() {
     unknown_qso_ = n;
     return false;
   });
-  if (end != ScanEnd::kDone) {
+  if (end == ScanEnd::kDone)
+    run_.finish(st_.countries);
+  else
     run_.clear();
-    pending_ = end == ScanEnd::kInterrupted ? AwardMessage::kInterrupted : AwardMessage::kUnknownPrefix;
-    return;
-  }
-  run_.finish(st_.countries);
-  if (run_.entry_count() == 0)
-    pending_ = run_.award_kind == AwardKind::kFiveBand ? AwardMessage::kNothingFiveBand : AwardMessage::kNothing;
+  pending_ = scan_message(end, run_.entry_count(), run_.award_kind == AwardKind::kFiveBand);
 }
 
 void CountryAwardScreen::resort() {
@@ -405,21 +402,11 @@ void CountryAwardScreen::change_band() {
 }
 
 void CountryAwardScreen::labels() {
-  if (run_.entry_count() == 0) {
-    pending_ = AwardMessage::kNothingToPrint;
-    return;
-  }
-  const int marked = print_award_labels(st_, run_.award_entries);
-  run_.awaiting_count += marked;
-  run_.unsent_count -= marked;
+  pending_ = print_award_labels(st_, run_.award_entries, &run_.awaiting_count, &run_.unsent_count);
 }
 
 void CountryAwardScreen::print() {
-  if (run_.entry_count() == 0) {
-    pending_ = AwardMessage::kNothingToPrint;
-    return;
-  }
-  print_award_list(st_, run_.name(), kPrintHeader, run_.award_entries,
+  pending_ = print_award_list(st_, run_.name(), kPrintHeader, run_.award_entries,
                    [this](const AwardEntry& e, const QsoRecord& q) {
                      return award_entry_line(st_, e, q, deleted(st_.countries, e.country) ? "Delet." : "Valido");
                    },
@@ -552,20 +539,32 @@ Selection qso_numbers(const std::vector<AwardEntry>& entries) {
 }
 }  // namespace
 
-int print_award_labels(AppState& st, const std::vector<AwardEntry>& entries) {
-  open_window(st, kTop, kLeft, kBottom, kRight);
-  put(st, 10, 32, " Stampa etichette ");
-  return print_qsl_labels(st, qso_numbers(entries));
+AwardMessage scan_message(ScanEnd end, int entry_count, bool five_band) {
+  if (end == ScanEnd::kInterrupted) return AwardMessage::kInterrupted;
+  if (end == ScanEnd::kStopped) return AwardMessage::kUnknownPrefix;
+  if (entry_count > 0) return AwardMessage::kNone;
+  return five_band ? AwardMessage::kNothingFiveBand : AwardMessage::kNothing;
 }
 
-void print_award_list(AppState& st, std::string_view name, std::string_view header,
-                      const std::vector<AwardEntry>& entries,
-                      const std::function<std::string(const AwardEntry&, const QsoRecord&)>& line,
-                      const std::vector<std::string>& summary) {
+AwardMessage print_award_labels(AppState& st, const std::vector<AwardEntry>& entries, int* awaiting, int* unsent) {
+  if (entries.empty()) return AwardMessage::kNothingToPrint;
   open_window(st, kTop, kLeft, kBottom, kRight);
-  if (choose_output(st, qso_numbers(entries))) return;
+  put(st, 10, 32, " Stampa etichette ");
+  const int marked = print_qsl_labels(st, qso_numbers(entries));
+  *awaiting += marked;
+  *unsent -= marked;
+  return AwardMessage::kNone;
+}
+
+AwardMessage print_award_list(AppState& st, std::string_view name, std::string_view header,
+                              const std::vector<AwardEntry>& entries,
+                              const std::function<std::string(const AwardEntry&, const QsoRecord&)>& line,
+                              const std::vector<std::string>& summary) {
+  if (entries.empty()) return AwardMessage::kNothingToPrint;
+  open_window(st, kTop, kLeft, kBottom, kRight);
+  if (choose_output(st, qso_numbers(entries))) return AwardMessage::kNone;
   bool continuous = false;
-  if (prepare_printer(st, &continuous)) return;
+  if (prepare_printer(st, &continuous)) return AwardMessage::kNone;
   std::vector<int> numbers;
   for (const AwardEntry& e : entries) numbers.push_back(e.qso);
   const std::vector<QsoRecord> qsos = read_listed_qsos(st, numbers);
@@ -594,4 +593,5 @@ void print_award_list(AppState& st, std::string_view name, std::string_view head
     award_form_feed(st);
   }
   job.end();
+  return AwardMessage::kNone;
 }

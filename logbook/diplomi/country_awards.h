@@ -125,12 +125,17 @@ std::string award_entry_line(const AppState& st, const AwardEntry& e, const QsoR
 // The box of "R" with its progress message: to_number is the order the
 // list goes to; other names the other order ("Riordino per " other).
 void show_resort_box(AppState& st, std::string_view name, bool to_number, std::string_view other);
-// "E" on a non-empty list: the labels of its QSOs; returns how many QSOs
-// were newly marked as QSL sent.
-int print_award_labels(AppState& st, const std::vector<AwardEntry>& entries);
-// "S" on a non-empty list: the output choice and the printer question, then
-// the pages (forty entries each, the summary and the footer on the last).
-void print_award_list(AppState& st, std::string_view name, std::string_view header,
-                      const std::vector<AwardEntry>& entries,
-                      const std::function<std::string(const AwardEntry&, const QsoRecord&)>& line,
-                      const std::vector<std::string>& summary);
+// The message after a scan: interrupted, stopped at an unknown prefix, or
+// nothing found (for a five-band award its own text); kNone otherwise.
+enum class ScanEnd;
+AwardMessage scan_message(ScanEnd end, int entry_count, bool five_band);
+// "E": the labels of the list's QSOs; the QSOs newly marked as QSL sent
+// move from *unsent to *awaiting. kNothingToPrint for an empty list.
+AwardMessage print_award_labels(AppState& st, const std::vector<AwardEntry>& entries, int* awaiting, int* unsent);
+// "S": the output choice and the printer question, then the pages (forty
+// entries each, the summary and the footer on the last). kNothingToPrint
+// for an empty list.
+AwardMessage print_award_list(AppState& st, std::string_view name, std::string_view header,
+                              const std::vector<AwardEntry>& entries,
+                              const std::function<std::string(const AwardEntry&, const QsoRecord&)>& line,
+                              const std::vector<std::string>& summary);

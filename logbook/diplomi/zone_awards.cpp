@@ -334,14 +334,11 @@ void ZoneAwardScreen::scan() {
     unknown_qso_ = n;
     return false;
   });
-  if (end != ScanEnd::kDone) {
+  if (end == ScanEnd::kDone)
+    run_.finish();
+  else
     run_.clear();
-    pending_ = end == ScanEnd::kInterrupted ? AwardMessage::kInterrupted : AwardMessage::kUnknownPrefix;
-    return;
-  }
-  run_.finish();
-  if (run_.entry_count() == 0)
-    pending_ = run_.award_kind == ZoneAwardKind::kFiveBandWaz ? AwardMessage::kNothingFiveBand : AwardMessage::kNothing;
+  pending_ = scan_message(end, run_.entry_count(), run_.award_kind == ZoneAwardKind::kFiveBandWaz);
 }
 
 void ZoneAwardScreen::resort() {
@@ -393,21 +390,11 @@ void ZoneAwardScreen::show_missing() {
 }
 
 void ZoneAwardScreen::labels() {
-  if (run_.entry_count() == 0) {
-    pending_ = AwardMessage::kNothingToPrint;
-    return;
-  }
-  const int marked = print_award_labels(st_, run_.award_entries);
-  run_.awaiting_count += marked;
-  run_.unsent_count -= marked;
+  pending_ = print_award_labels(st_, run_.award_entries, &run_.awaiting_count, &run_.unsent_count);
 }
 
 void ZoneAwardScreen::print() {
-  if (run_.entry_count() == 0) {
-    pending_ = AwardMessage::kNothingToPrint;
-    return;
-  }
-  print_award_list(st_, run_.name(), kPrintHeader, run_.award_entries,
+  pending_ = print_award_list(st_, run_.name(), kPrintHeader, run_.award_entries,
                    [this](const AwardEntry& e, const QsoRecord& q) {
                      return award_entry_line(st_, e, q, zone_text(run_.award_kind, e.zone));
                    },
