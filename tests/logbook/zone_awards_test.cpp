@@ -241,6 +241,27 @@ TEST_F(ZoneAwardScreenTest, MenuItemListSummaryAndMissingZones) {
   EXPECT_EQ(keys.keys_left(), 0u);
 }
 
+// The print-out of the ITU standing on CW: the zone in the last column, the
+// zone summary, one page.
+TEST_F(ZoneAwardScreenTest, PrintOutOfTheItuList) {
+  ASSERT_FALSE(write_zone_file(st.dir / "zone.dat", ZoneFixture::records()));
+  keys.press('5').press('I').type("CW").press(key::kEnter);
+  keys.press('S').press('C').press('S').press(key::kEnter).then([] {});
+  keys.press(key::kEsc).press(key::kEsc);
+  awards(st);
+  EXPECT_EQ(keys.keys_left(), 0u);
+  const std::string& out = ts.printer.data;
+  for (const std::string& line :
+       {std::string("\x1bW\x01ITU\x1bW", 8),
+        std::string("  DATA   UTC  MHz   MODO   NOMINATIVO  QSL  PREF.        PAESE             ZONA\r\n"),
+        std::string("01.01.24 1200 7     CW     W6ABC       --   W    USA                  NA  ITU  6\r\n"),
+        std::string("01.01.24 1200 14    CW     I1BBB       I-   I    ITALIA               EU  ITU 28\r\n"),
+        std::string("Zone collegate      n. 3 "), std::string("Zone confermate     n. 1 "),
+        std::string("In attesa della QSL n. 1 "), std::string("QSL non richieste   n. 1 ")})
+    EXPECT_NE(out.find(line), std::string::npos) << line;
+  EXPECT_EQ(ts.printer.jobs_ended, 1);
+}
+
 // A station without zone.dat: the item says the zones are unknown and how
 // to build them, and the menu comes back.
 TEST_F(ZoneAwardScreenTest, WithoutZoneTableTheItemSaysHowToBuildIt) {
