@@ -319,9 +319,7 @@ PrefixTablesLoad load_prefix_tables(const fs::path& dir) {
   auto countries = read_country_file(station_file(dir, kCountryFileName), &load.warnings, &country_error);
   load.error = load.countries.assign(std::move(countries), &load.warnings);
   // A damaged zone table only loses the marks; the prefixes stay usable.
-  ZoneTableLoad zones = load_zone_table(dir);
-  for (const std::string& call : zones.table.exact_calls()) load.prefixes.mark_exact_call(call);
-  load.warnings.insert(load.warnings.end(), zones.warnings.begin(), zones.warnings.end());
+  for (std::string& w : mark_exact_calls(load.prefixes, dir)) load.warnings.push_back(std::move(w));
   for (const IoError& e : {prefix_error, country_error})
     if (e) load.error = load.error.empty() ? *e : load.error + "; " + *e;
   return load;

@@ -101,6 +101,12 @@ ZoneTableLoad load_zone_table(const fs::path& dir) {
   return load;
 }
 
+std::vector<std::string> mark_exact_calls(PrefixTable& prefixes, const fs::path& dir) {
+  ZoneTableLoad zones = load_zone_table(dir);
+  for (const std::string& call : zones.table.exact_calls()) prefixes.mark_exact_call(call);
+  return std::move(zones.warnings);
+}
+
 ZoneIndex::ZoneIndex(const PrefixTable& prefixes, const ZoneTable& zones)
     : prefixes_(prefixes), available_(!zones.empty()) {
   if (!available_) return;

@@ -92,6 +92,11 @@ struct ZoneTableLoad {
 // zone.dat of a station directory (found in capitals too).
 ZoneTableLoad load_zone_table(const std::filesystem::path& dir);
 
+// Marks in the prefix table the exact callsigns that zone.dat of dir names
+// (PrefixTable::mark_exact_call); returns the warnings of a damaged file.
+// Without zone.dat nothing is marked.
+std::vector<std::string> mark_exact_calls(PrefixTable& prefixes, const std::filesystem::path& dir);
+
 // The zones of the QSOs of a log against one PrefixTable, each slot of the
 // table bound once to its zone record, so a scan costs one find_country per
 // QSO. The table must outlive the index and stay unchanged.
