@@ -40,7 +40,8 @@ foreach(f province.dat contee.dat stati.dat rivanto.hlp README)
   list(APPEND RIVANTO_DEFAULTS_FILES ${RIVANTO_DEFAULTS_DIR}/${f})
 endforeach()
 if(rivanto_country_command)
-  list(APPEND RIVANTO_DEFAULTS_FILES ${RIVANTO_DEFAULTS_DIR}/prefissi.dat ${RIVANTO_DEFAULTS_DIR}/paesi.dat)
+  list(APPEND RIVANTO_DEFAULTS_FILES ${RIVANTO_DEFAULTS_DIR}/prefissi.dat ${RIVANTO_DEFAULTS_DIR}/paesi.dat
+       ${RIVANTO_DEFAULTS_DIR}/zone.dat)
 endif()
 
 add_custom_command(

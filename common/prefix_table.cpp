@@ -1,7 +1,10 @@
 #include "common/prefix_table.h"
 
+#include <algorithm>
+
 #include "common/fixed_text.h"
 #include "common/qso_record.h"
+#include "common/zone_table.h"
 
 namespace fs = std::filesystem;
 
@@ -13,39 +16,6 @@ int64_t date_key(int32_t yymmdd) {
   if (yymmdd <= 0) return 0;
   const int yy = (yymmdd / 10000) % 100;
   return (four_digit_year(yy) - yy) * 10000LL + yymmdd;
-}
-
-template <class Entry>
-std::vector<Entry> read_records(const fs::path& path, std::vector<std::string>* warnings, IoError* error) {
-  std::vector<Entry> out;
-  ReadResult r = read_file(path);
-  if (r.missing) {
-    if (warnings) warnings->push_back(path.filename().string() + " non trovato: tabella vuota");
-    return out;
-  }
-  if (r.error) {
-    if (error) *error = r.error;
-    return out;
-  }
-  const size_t count = r.bytes.size() / Entry::kSize;
-  if (const size_t rest = r.bytes.size() % Entry::kSize; rest != 0 && warnings)
-    warnings->push_back(path.filename().string() + ": ultimo record incompleto (" + std::to_string(rest) +
-                        " byte) ignorato");
-  out.reserve(count);
-  const auto* p = reinterpret_cast<const uint8_t*>(r.bytes.data());
-  for (size_t i = 0; i < count; ++i) out.push_back(Entry::from_bytes(p + i * Entry::kSize));
-  return out;
-}
-
-template <class Entry>
-IoError write_records(const fs::path& path, const std::vector<Entry>& entries) {
-  std::string bytes;
-  bytes.reserve(entries.size() * Entry::kSize);
-  for (const auto& e : entries) {
-    auto b = e.to_bytes();
-    bytes.append(reinterpret_cast<const char*>(b.data()), b.size());
-  }
-  return write_file_atomic(path, bytes);
 }
 
 }  // namespace
@@ -107,6 +77,9 @@ PrefixTable::PrefixTable() { clear(); }
 void PrefixTable::clear() {
   slots_.assign(kNominalSlots, Slot{});
   probes_.assign(kNominalSlots, Probe{});
+  longest_.assign(1 << 16, 1);
+  index_.assign(1 << 14, -1);
+  order_.clear();
   next_free_ = kHomeSlots;
   count_ = 0;
 }
@@ -148,6 +121,10 @@ void PrefixTable::set_slot(int s, const PrefixEntry& entry) {
   probes_[s].head = k.head;
   probes_[s].tail = k.tail;
   probes_[s].length = static_cast<uint8_t>(text.size());
+  if (text.size() >= 2) {
+    uint8_t& longest = longest_[pair_index(text[0], text[1])];
+    longest = std::max(longest, static_cast<uint8_t>(text.size()));
+  }
 }
 
 int PrefixTable::home_slot(std::string_view prefix) {
@@ -155,11 +132,31 @@ int PrefixTable::home_slot(std::string_view prefix) {
   return h < kHomeSlots ? h : h % kHomeSlots;
 }
 
+void PrefixTable::index_slot(int s) {
+  const Probe& p = probes_[static_cast<size_t>(s)];
+  const size_t mask = index_.size() - 1;
+  for (size_t i = mix(p.head, p.tail, p.length) & mask;; i = (i + 1) & mask) {
+    const int32_t at = index_[i];
+    if (at < 0) {
+      index_[i] = s;
+      return;
+    }
+    const Probe& q = probes_[static_cast<size_t>(at)];
+    if (q.length == p.length && q.head == p.head && q.tail == p.tail) return;  // the first one stays
+  }
+}
+
 void PrefixTable::add(const PrefixEntry& entry) {
   ++count_;
+  if (static_cast<size_t>(count_) * 2 > index_.size()) {
+    index_.assign(index_.size() * 2, -1);
+    for (int32_t s : order_) index_slot(s);
+  }
   int s = home_slot(fixed::text(entry.prefix));
   if (!slots_[s].used) {
     set_slot(s, entry);
+    order_.push_back(s);
+    index_slot(s);
     return;
   }
   while (slots_[s].next != 0) s = slots_[s].next;
@@ -170,23 +167,42 @@ void PrefixTable::add(const PrefixEntry& entry) {
   set_slot(next_free_, entry);
   slots_[s].next = next_free_;
   probes_[s].next = next_free_;
+  order_.push_back(next_free_);
+  index_slot(next_free_);
   ++next_free_;
 }
 
 const PrefixEntry* PrefixTable::find(std::string_view prefix) const {
+  const int s = find_slot(prefix);
+  return s < 0 ? nullptr : &slots_[static_cast<size_t>(s)].entry;
+}
+
+void PrefixTable::mark_exact_call(std::string_view text) {
+  const ProbeKey k = probe_key(text);
+  if (text.empty() || text.size() > 10) return;
+  for (int s = home_slot(text);;) {
+    Probe& p = probes_[static_cast<size_t>(s)];
+    if (p.length == text.size() && p.head == k.head && p.tail == k.tail) p.exact = 1;
+    if (p.next == 0) return;
+    s = p.next;
+  }
+}
+
+int PrefixTable::find_slot(std::string_view prefix) const {
   // Stored texts have at most 10 bytes and never end in a blank or NUL, so
   // no other text can equal one; for the rest, equal length and equal
   // words mean equal texts, and the hash needs no trimming.
   const size_t n = prefix.size();
-  if (n > 10 || (n > 0 && (prefix[n - 1] == ' ' || prefix[n - 1] == '\0'))) return nullptr;
+  if (n > 10 || (n > 0 && (prefix[n - 1] == ' ' || prefix[n - 1] == '\0'))) return -1;
   const ProbeKey k = probe_key(prefix);
   const auto length = static_cast<uint8_t>(n);
   const Probe* probes = probes_.data();
-  for (int s = k.hash < kHomeSlots ? k.hash : k.hash % kHomeSlots;;) {
+  const size_t mask = index_.size() - 1;
+  for (size_t i = mix(k.head, k.tail, length) & mask;; i = (i + 1) & mask) {
+    const int32_t s = index_[i];
+    if (s < 0) return -1;
     const Probe& p = probes[s];
-    if (p.length == length && p.head == k.head && p.tail == k.tail) return &slots_[static_cast<size_t>(s)].entry;
-    if (p.next == 0) return nullptr;
-    s = p.next;
+    if (p.length == length && p.head == k.head && p.tail == k.tail) return s;
   }
 }
 
@@ -250,40 +266,49 @@ char CountryTable::status(int c) const {
 
 // --- Lookup ----------------------------------------------------------------
 
+CountryMatch match_country(const PrefixTable& table, std::string_view callsign, std::string_view dd_mm_yy,
+                           int unchanged_value) {
+  const std::string_view call = fixed::trimmed(callsign);
+  if (call.empty()) return {unchanged_value, -1};
+  if (is_maritime_mobile(call)) return {0, -1};
+  for (size_t n = std::min(call.size(), table.longest_text_for(call)); n >= 1; --n) {
+    const int s = table.find_slot(call.substr(0, n));
+    if (s < 0) continue;
+    // An exact callsign is not the prefix of a longer one (KH6AB is not
+    // KH6ABC's); its portable forms (KH6AB/P) are its own.
+    if (n < call.size() && call[n] != '/' && table.exact_call(s)) continue;
+    const PrefixEntry* e = &table.slots()[static_cast<size_t>(s)].entry;
+    if (e->old_country_no == 0) return {e->country_no, s};
+    if (e->old_until_date <= 0) return {e->country_no, s};  // a change with no date: never before today
+    return {date_key(e->old_until_date) >= date_key(date_to_yymmdd(dd_mm_yy)) ? e->old_country_no : e->country_no,
+            s};
+  }
+  return {-1, -1};
+}
+
 int find_country(const PrefixTable& table, std::string_view callsign, std::string_view dd_mm_yy,
                  int unchanged_value) {
-  const std::string call = fixed::rtrim(callsign);
-  if (call.empty()) return unchanged_value;
-  if (is_maritime_mobile(call)) return 0;
-  for (size_t n = call.size(); n >= 1; --n) {
-    const PrefixEntry* e = table.find(std::string_view(call).substr(0, n));
-    if (!e) continue;
-    if (e->old_country_no == 0) return e->country_no;
-    if (e->old_until_date <= 0) return e->country_no;  // a change with no date: never before today
-    return date_key(e->old_until_date) >= date_key(date_to_yymmdd(dd_mm_yy)) ? e->old_country_no
-                                                                              : e->country_no;
-  }
-  return -1;
+  return match_country(table, callsign, dd_mm_yy, unchanged_value).country;
 }
 
 // --- Files -----------------------------------------------------------------
 
 std::vector<PrefixEntry> read_prefix_file(const fs::path& path, std::vector<std::string>* warnings,
                                           IoError* error) {
-  return read_records<PrefixEntry>(path, warnings, error);
+  return read_record_file<PrefixEntry>(path, warnings, error, true);
 }
 
 std::vector<CountryEntry> read_country_file(const fs::path& path, std::vector<std::string>* warnings,
                                             IoError* error) {
-  return read_records<CountryEntry>(path, warnings, error);
+  return read_record_file<CountryEntry>(path, warnings, error, true);
 }
 
 IoError write_prefix_file(const fs::path& path, const std::vector<PrefixEntry>& entries) {
-  return write_records(path, entries);
+  return write_record_file(path, entries);
 }
 
 IoError write_country_file(const fs::path& path, const std::vector<CountryEntry>& entries) {
-  return write_records(path, entries);
+  return write_record_file(path, entries);
 }
 
 PrefixTablesLoad load_prefix_tables(const fs::path& dir) {
@@ -293,6 +318,8 @@ PrefixTablesLoad load_prefix_tables(const fs::path& dir) {
     load.prefixes.add(e);
   auto countries = read_country_file(station_file(dir, kCountryFileName), &load.warnings, &country_error);
   load.error = load.countries.assign(std::move(countries), &load.warnings);
+  // A damaged zone table only loses the marks; the prefixes stay usable.
+  for (std::string& w : mark_exact_calls(load.prefixes, dir)) load.warnings.push_back(std::move(w));
   for (const IoError& e : {prefix_error, country_error})
     if (e) load.error = load.error.empty() ? std::string(*e) : load.error + "; " + *e;
   return load;

@@ -72,6 +72,19 @@ class PrefixTable {
   void add(const PrefixEntry& entry);
   // The first entry added whose text (trailing blanks removed) is prefix.
   const PrefixEntry* find(std::string_view prefix) const;
+  // Its slot number, -1 when there is none.
+  int find_slot(std::string_view prefix) const;
+  // Marks every entry with this text as an exact callsign: find_country
+  // takes it for that callsign and its portable forms ("/" after it) only.
+  void mark_exact_call(std::string_view text);
+  bool exact_call(int slot) const { return probes_[static_cast<size_t>(slot)].exact != 0; }
+  // The length of the longest text stored that begins with the first two
+  // characters of call (1 for a call of one character): no longer leading
+  // part of call can be found, so the lookup starts there.
+  size_t longest_text_for(std::string_view call) const {
+    if (call.size() < 2) return call.size();
+    return longest_[pair_index(call[0], call[1])];
+  }
 
   int size() const { return count_; }
   // Overflow slots taken (more than 2000 once the area has grown).
@@ -89,13 +102,30 @@ class PrefixTable {
     uint64_t head = 0;  // bytes 0-7
     uint16_t tail = 0;  // bytes 8-9
     uint8_t length = kUnused;
+    uint8_t exact = 0;  // an exact callsign (in the padding byte)
     int32_t next = 0;
   };
   static constexpr uint8_t kUnused = 0xFF;
   void set_slot(int s, const PrefixEntry& entry);
+  static size_t pair_index(char a, char b) {
+    return static_cast<size_t>(static_cast<unsigned char>(a)) << 8 | static_cast<unsigned char>(b);
+  }
 
   std::vector<Slot> slots_;
   std::vector<Probe> probes_;
+  std::vector<uint8_t> longest_;  // by the first two characters, see longest_text_for
+  // Every text's first slot in an open-addressed table with a mixing hash,
+  // so find_slot costs one or two probes instead of a walk along a chain
+  // (the chains of prefix_hash grow long in a table of thousands of
+  // prefixes). The chains stay as the loader builds them; the slot found
+  // is the same.
+  std::vector<int32_t> index_;    // slot numbers, -1 empty
+  std::vector<int32_t> order_;    // used slots in the order added, for rehashing
+  void index_slot(int s);
+  static size_t mix(uint64_t head, uint16_t tail, uint8_t length) {
+    uint64_t x = head * 0x9E3779B97F4A7C15ULL ^ (static_cast<uint64_t>(tail) << 8 | length) * 0xC2B2AE3D27D4EB4FULL;
+    return static_cast<size_t>(x ^ (x >> 31));
+  }
   int next_free_ = kHomeSlots;
   int count_ = 0;
 };
@@ -143,8 +173,20 @@ inline bool is_maritime_mobile(std::string_view call) {
 // old_until_date; -1 when nothing matches. Two-digit years are compared
 // within one window (00-49 are 2000-2049, 50-99 are 1950-1999), so a change
 // dated in the 1990s does not apply to QSOs of the 2000s.
+// An exact callsign entry (PrefixTable::mark_exact_call) matches only the
+// whole callsign or a leading part followed by "/".
 int find_country(const PrefixTable& table, std::string_view callsign, std::string_view dd_mm_yy,
                  int unchanged_value);
+
+// find_country with the slot of the entry it matched (-1 for an empty,
+// maritime mobile or unknown callsign), for what is kept per entry beside
+// the table (the zones).
+struct CountryMatch {
+  int country = -1;
+  int slot = -1;
+};
+CountryMatch match_country(const PrefixTable& table, std::string_view callsign, std::string_view dd_mm_yy,
+                           int unchanged_value);
 
 struct PrefixTablesLoad {
   PrefixTable prefixes;
@@ -156,8 +198,48 @@ struct PrefixTablesLoad {
 
 // Loads prefissi.dat and paesi.dat from dir. A missing file gives an empty
 // table (and a warning); no file is created. A truncated last record is
-// ignored with a warning.
+// ignored with a warning. The exact callsigns named in the zone table
+// zone.dat, when there is one, are marked in the prefix table.
 PrefixTablesLoad load_prefix_tables(const std::filesystem::path& dir);
+
+// A table file of fixed-length records (Entry::kSize bytes, Entry::from_bytes
+// and to_bytes), whole: records in file order. A missing file is an empty
+// list (with warn_missing, and a warning); a read error goes to error; a
+// truncated last record is ignored with a warning. The writer replaces the
+// file atomically.
+template <class Entry>
+std::vector<Entry> read_record_file(const std::filesystem::path& path, std::vector<std::string>* warnings,
+                                    IoError* error, bool warn_missing) {
+  std::vector<Entry> out;
+  ReadResult r = read_file(path);
+  if (r.missing) {
+    if (warnings && warn_missing) warnings->push_back(path.filename().string() + " non trovato: tabella vuota");
+    return out;
+  }
+  if (r.error) {
+    if (error) *error = r.error;
+    return out;
+  }
+  const size_t count = r.bytes.size() / Entry::kSize;
+  if (const size_t rest = r.bytes.size() % Entry::kSize; rest != 0 && warnings)
+    warnings->push_back(path.filename().string() + ": ultimo record incompleto (" + std::to_string(rest) +
+                        " byte) ignorato");
+  out.reserve(count);
+  const auto* p = reinterpret_cast<const uint8_t*>(r.bytes.data());
+  for (size_t i = 0; i < count; ++i) out.push_back(Entry::from_bytes(p + i * Entry::kSize));
+  return out;
+}
+
+template <class Entry>
+IoError write_record_file(const std::filesystem::path& path, const std::vector<Entry>& entries) {
+  std::string bytes;
+  bytes.reserve(entries.size() * Entry::kSize);
+  for (const auto& e : entries) {
+    const auto b = e.to_bytes();
+    bytes.append(reinterpret_cast<const char*>(b.data()), b.size());
+  }
+  return write_file_atomic(path, bytes);
+}
 
 // Whole-file readers and writers of the two tables (records in file order).
 // Readers report a missing file as an empty list; a read error goes to

@@ -25,6 +25,7 @@
 
 #include "common/config_record.h"
 #include "common/prefix_table.h"
+#include "common/zone_table.h"
 #include "common/qso_record.h"
 #include "common/station_files.h"
 
@@ -99,6 +100,7 @@ std::string mode_code_of_adif(std::string_view mode, std::string_view submode);
 struct AdifExportContext {
   const CountryTable* countries = nullptr;  // COUNTRY names when no DXCC name
   const DxccMap* dxcc = nullptr;
+  const ZoneIndex* zones = nullptr;  // CQZ and ITUZ of the QSOs with a zone
   // From the configuration, CP437; empty fields are left out.
   std::string station_callsign, my_gridsquare, my_name;
   std::string created;  // "YYYYMMDD HHMMSS" UTC

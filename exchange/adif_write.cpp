@@ -177,12 +177,16 @@ class CountryFields {
   std::string scratch_;
 };
 
+std::string_view call_of(const QsoRecord& q) { return {q.callsign.data(), q.callsign.size()}; }
+std::string_view date_of(const QsoRecord& q) { return {q.qso_date.data(), q.qso_date.size()}; }
+
 // Room for the fields of a record before DXCC: names, lengths and values
 // (transliterated text at most twice its stored size) with room to spare.
 constexpr size_t kRecordRoom = 512;
 
 // Appends the record of q to out; false (out unchanged) when it cannot leave.
-bool append_record(std::string& out, const QsoRecord& q, CountryFields& countries, std::string_view station) {
+bool append_record(std::string& out, const QsoRecord& q, CountryFields& countries, const ZoneIndex* zones,
+                   std::string_view station) {
   char call_room[20];
   const std::string_view call = ascii_into(std::string_view(q.callsign.data(), q.callsign.size()), call_room);
   char date[8], time[4];
@@ -224,6 +228,13 @@ bool append_record(std::string& out, const QsoRecord& q, CountryFields& countrie
   if (q.qsl_rcvd == 'R') c.field("QSL_RCVD", "Y");
   out.append(buf, static_cast<size_t>(c.end() - buf));
   out += countries.of(q.country_no);
+  if (zones) {
+    const Zones z = zones->of(call_of(q), date_of(q), q.country_no);
+    if (z.known()) {
+      add(out, "CQZ", std::to_string(z.cq));
+      add(out, "ITUZ", std::to_string(z.itu));
+    }
+  }
   out += station;
   return true;
 }
@@ -267,7 +278,7 @@ std::string adif_header(const AdifExportContext& ctx) {
 std::string adif_record(const QsoRecord& q, const AdifExportContext& ctx) {
   std::string out;
   CountryFields countries(ctx);
-  append_record(out, q, countries, station_fields(ctx));
+  append_record(out, q, countries, ctx.zones, station_fields(ctx));
   return out;
 }
 
@@ -284,7 +295,7 @@ AdifExport write_adif(const std::vector<QsoRecord>& qsos, const AdifExportContex
   for (size_t i = 0; i < qsos.size(); ++i) {
     const QsoRecord& q = qsos[i];
     if (q.qso_date[0] == '*') continue;  // marked for deletion
-    if (!append_record(ex.bytes, q, countries, station)) {
+    if (!append_record(ex.bytes, q, countries, ctx.zones, station)) {
       ex.left_out.push_back(static_cast<int>(i + 1));
       continue;
     }

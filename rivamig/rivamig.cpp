@@ -7,6 +7,7 @@
 #include "common/cp437.h"
 #include "common/log_file.h"
 #include "common/station_defaults.h"
+#include "common/zone_table.h"
 #include "logbook/core/app_state.h"
 #include "logbook/core/ui.h"
 
@@ -133,6 +134,7 @@ int convert_all(AppState& st, const ConvertHooks& hooks) {
   }
   st.prefixes.clear();
   for (const auto& e : prefixes) st.prefixes.add(e);
+  (void)mark_exact_calls(st.prefixes, st.dir);  // exact callsigns as the logbook takes them
   // Country numbers play no part in the conversion: a table that does not
   // fit them is left to the table editor.
   st.countries.assign(std::move(countries), &warnings);

@@ -14,6 +14,7 @@
 #include "common/cp437.h"
 #include "common/guarded_main.h"
 #include "common/prefix_table.h"
+#include "common/zone_table.h"
 #include "common/version.h"
 #include "tools/lib/table_builder.h"
 
@@ -23,17 +24,22 @@ constexpr const char* kUsage = R"(Usage:
   rivtables countries --cty FILE --out DIR [--cty-csv FILE] [--import-into DIR] [--with-exact-calls] [--dxcc-only]
       Builds prefissi.dat and paesi.dat from a cty.dat country file
       (default FILE: $RIV_CTY_DAT or /usr/share/hamradio-files/cty.dat),
+      zone.dat, the CQ and ITU zone of every prefix, exact callsign and
+      country (a prefix stays beside a shorter one of the same country when
+      its zones differ, as W6 beside W),
       and dxcc.dat, the ADIF entity code (DXCC) of each country, from the
       cty.csv beside it or the one --cty-csv names (column 3).
       --import-into DIR  keep the country numbers of the tables in DIR: existing
                          countries keep number and record, new ones are appended,
                          vanished ones stay; prefixes with an old country and date
-                         keep them; countries no longer in cty.csv keep their
-                         entity code. DIR may be the same as --out.
+                         keep them and their zones; countries no longer in
+                         cty.csv keep their entity code, those no longer in
+                         cty.dat their zones. DIR may be the same as --out.
       --with-exact-calls write all the exact callsigns ("=" aliases) that fit in
-                         10 characters; they match longer callsigns too. Without
-                         it only those of the countries no prefix leads to are
-                         written, from 5 characters up.
+                         10 characters; each stands for that callsign and its
+                         portable forms (CALL/P) only. Without it only those of
+                         the countries no prefix leads to are written, from 5
+                         characters up.
       --dxcc-only        leave out the entities marked "*" in cty.dat (WAE
                          countries such as Sicily, Vienna Intl Ctr): their calls
                          then resolve to the DXCC entity.
@@ -41,8 +47,8 @@ constexpr const char* kUsage = R"(Usage:
       Builds province.dat, contee.dat and stati.dat from province.txt,
       contee.txt and stati.txt in DIR (the repository's data/regions).
   rivtables lookup --dir DIR CALLSIGN [DD.MM.YY]
-      Shows the country that the tables of DIR give for a callsign on a date
-      (default today).
+      Shows the country and, with zone.dat, the CQ and ITU zones that the
+      tables of DIR give for a callsign on a date (default today).
   rivtables --help | --version
 )";
 
@@ -113,6 +119,7 @@ int run_countries(const Args& a) {
     std::cout << ", " << r.dated_kept << " dated entries kept, " << r.previous_prefixes_dropped
               << " previous prefixes no longer present";
   std::cout << ")\n";
+  std::cout << "zone.dat: " << b.zones.size() << " records (CQ and ITU zones of prefixes, exact callsigns and countries)\n";
   if (r.dxcc_written) {
     std::cout << "dxcc.dat: " << r.dxcc_mapped << " countries with an ADIF entity code";
     if (!r.dxcc_unmapped.empty()) {
@@ -166,6 +173,9 @@ int run_lookup(const Args& a) {
               << cp437::to_utf8(t.countries.name(c)) << " " << t.countries.continent(c);
   else
     std::cout << (c == 0 ? " maritime mobile" : " unknown prefix");
+  const ZoneTableLoad zones = load_zone_table(a.options.at("--dir"));
+  if (const Zones z = ZoneIndex(t.prefixes, zones.table).of(call, date, c); z.known())
+    std::cout << " CQ " << z.cq << " ITU " << z.itu;
   std::cout << "\n";
   return 0;
 }

@@ -75,6 +75,9 @@ std::string adif_bytes(AppState& st, const LoadedQsos& q) {
   const exchange::DxccMap dxcc = exchange::read_dxcc_file(station_file(st.dir, exchange::kDxccFileName));
   exchange::AdifExportContext ctx = exchange::export_context(st.config, &st.countries, &dxcc, st.clock().now_seconds());
   ctx.header_text = "ADIF export of log " + st.log_name;
+  const ZoneTableLoad zones = load_zone_table(st.dir);  // CQZ and ITUZ, when the station has zone.dat
+  const ZoneIndex zone_index(st.prefixes, zones.table);
+  ctx.zones = &zone_index;
   return exchange::write_adif(records, ctx).bytes;
 }
 

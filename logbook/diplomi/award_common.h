@@ -12,6 +12,7 @@
 
 #include "common/fixed_text.h"
 #include "common/log_file.h"
+#include "common/prefix_table.h"
 #include "logbook/core/app_state.h"
 #include "logbook/core/scan_progress.h"
 
@@ -33,6 +34,13 @@ struct QslCounts {
 // QSL fields, which vary from QSO to QSO, are then never looked at.)
 inline bool takes_over(char old_sent, char old_rcvd, char new_sent, char new_rcvd) {
   return old_rcvd == '-' && (new_rcvd == 'R' || ((new_sent == 'I' || new_sent == 'S') && old_sent == '-'));
+}
+
+// The QSOs the country and zone awards count at all: none with a report
+// beginning "-", a maritime mobile callsign or a beacon ("/B").
+inline bool counts_for_awards(const QsoRecord& q) {
+  const std::string_view call = fixed::trimmed(q.callsign);  // no copy: asked for every QSO
+  return !is_no_report(q.rst_sent) && !is_no_report(q.rst_rcvd) && !is_maritime_mobile(call) && !is_beacon(call);
 }
 
 // The band filter: band_code without trailing blanks equals band (CP437), or

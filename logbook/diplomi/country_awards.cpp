@@ -94,9 +94,14 @@ BandCounts count_entries(const std::vector<AwardEntry>& list, const CountryTable
 }
 }  // namespace
 
-void sort_award_entries(std::vector<AwardEntry>& v, bool by_number) {
-  auto after = [by_number](const AwardEntry& a, const AwardEntry& b) {
-    return by_number ? a.qso > b.qso : a.prefix > b.prefix;
+void sort_award_entries(std::vector<AwardEntry>& v, EntryOrder order) {
+  auto after = [order](const AwardEntry& a, const AwardEntry& b) {
+    switch (order) {
+      case EntryOrder::kNumber: return a.qso > b.qso;
+      case EntryOrder::kZone: return a.zone > b.zone;
+      case EntryOrder::kPrefix: break;
+    }
+    return a.prefix > b.prefix;
   };
   const size_t n = v.size();
   for (size_t gap = n / 2; gap > 0; gap /= 2)
@@ -127,10 +132,7 @@ void AwardRun::clear() {
 }
 
 AwardRun::Take AwardRun::add(int n, const QsoRecord& q, const CountryTable& countries) {
-  const std::string_view call = fixed::trimmed(q.callsign);  // no copy: asked for every QSO
-  if (is_no_report(q.rst_sent) || is_no_report(q.rst_rcvd) || is_maritime_mobile(call) ||
-      is_beacon(call))
-    return Take::kPassed;
+  if (!counts_for_awards(q)) return Take::kPassed;
   if (q.country_no == -1) return Take::kUnknownPrefix;
   if (!mode_matches(q, award_mode)) return Take::kPassed;
 
@@ -216,11 +218,8 @@ class CountryAwardScreen {
   void run();
 
  private:
-  enum class Message { kNone, kInterrupted, kUnknownPrefix, kNothingFiveBand, kNothing, kNothingToPrint };
-
   void draw_screen();
   void show();
-  void message();
   void show_page();
   void show_summary();
   void show_matrix();
@@ -231,15 +230,12 @@ class CountryAwardScreen {
   void change_band();
   void labels();
   void print();
-  void print_pages(bool continuous);
-  std::string entry_line(const AwardEntry& e, const QsoRecord& q) const;
   std::vector<std::string> summary_lines() const;
-  Selection entry_numbers() const;
 
   AppState& st_;
   AwardRun run_;
   int scroll_pos_ = 1;
-  Message pending_ = Message::kNone;
+  AwardMessage pending_ = AwardMessage::kNone;
   int unknown_qso_ = 0;
   bool leave_ = false;
 };
@@ -272,53 +268,22 @@ void CountryAwardScreen::draw_screen() {
 }
 
 void CountryAwardScreen::show() {
-  if (pending_ != Message::kNone || run_.entry_count() == 0) {
-    message();
+  if (pending_ != AwardMessage::kNone || run_.entry_count() == 0) {
+    show_award_message(st_, kTable, pending_, unknown_qso_);
+    pending_ = AwardMessage::kNone;
     return;
   }
   show_page();
 }
 
-void CountryAwardScreen::message() {
-  beep(st_);
-  blank_list_and_summary(st_, kTable);
-  set_colour(st_, kLightCyan, kBlue);
-  switch (pending_) {
-    case Message::kInterrupted:
-      put(st_, 21, 7, "Ricerca interrotta. Effettua una scelta usando i tasti sottoelencati.");
-      break;
-    case Message::kUnknownPrefix:
-      put(st_, 20, 8,
-          "Il QSO numero" + spaced(unknown_qso_) + "contiene un nominativo con prefisso sconosciuto.");
-      put(st_, 21, 8, "Premi C per correggere il nominativo o per assegnare il paese.");
-      break;
-    case Message::kNothingFiveBand:
-      put(st_, 21, 14, "Il modo è sbagliato o non ci sono QSO nelle 5 bande HF.");
-      break;
-    case Message::kNothing: put(st_, 21, 21, "Modo e/o frequenza di ricerca sbagliata."); break;
-    case Message::kNothingToPrint: put(st_, 21, 28, "Non ci sono QSO da stampare."); break;
-    case Message::kNone: put(st_, 21, 17, "Effettua una scelta usando i tasti sottoelencati."); break;
-  }
-  pending_ = Message::kNone;
-}
-
 void CountryAwardScreen::show_page() {
   const int count = run_.entry_count();
-  int first = scroll_pos_ - 14;
-  if (first > count)
-    first = count;
-  else if (first < 1)
-    first = 1;
+  const int first = first_shown_entry(scroll_pos_, count);
   blank_list_and_summary(st_, kTable);
   for (int i = 0; i < kTable.data_rows && first + i <= count; ++i) {
     const int row = kTable.first_row() + i;
     const AwardEntry& e = run_.award_entries[static_cast<size_t>(first + i - 1)];
-    if (std::optional<QsoRecord> q = read_listed_qso(st_, e.qso)) show_qso_part(st_, row, e.qso, *q);
-    const CountryEntry* c = st_.countries.find(e.country);
-    set_colour(st_, kLightCyan, kBlue);
-    put_raw(st_, row, 45, e.prefix);
-    put_raw(st_, row, 50, c ? fixed::raw(c->country_name) : std::string(20, ' '));
-    put_raw(st_, row, 71, e.continent);
+    show_entry_country(st_, row, e);
     if (deleted(st_.countries, e.country)) {
       st_.colour = st_.palette.alert_on(kBlue);
       put(st_, row, 74, "Delet.");
@@ -372,13 +337,8 @@ void CountryAwardScreen::show_matrix() {
 }
 
 void CountryAwardScreen::handle(int k) {
+  if (award_scroll_key(k, run_.entry_count(), &scroll_pos_)) return;
   switch (k) {
-    case key::kDown: ++scroll_pos_; break;
-    case key::kUp: --scroll_pos_; break;
-    case key::kPgDn: scroll_pos_ += 14; break;
-    case key::kPgUp: scroll_pos_ -= 14; break;
-    case key::kEnd: scroll_pos_ = run_.entry_count() + 14; break;
-    case key::kHome: scroll_pos_ = 1; break;
     case key::kF1:
       show_help(st_, kHelpTopic, HelpMode::kFullScreen);
       draw_screen();
@@ -421,27 +381,16 @@ void CountryAwardScreen::scan() {
     unknown_qso_ = n;
     return false;
   });
-  if (end != ScanEnd::kDone) {
+  if (end == ScanEnd::kDone)
+    run_.finish(st_.countries);
+  else
     run_.clear();
-    pending_ = end == ScanEnd::kInterrupted ? Message::kInterrupted : Message::kUnknownPrefix;
-    return;
-  }
-  run_.finish(st_.countries);
-  if (run_.entry_count() == 0)
-    pending_ = run_.award_kind == AwardKind::kFiveBand ? Message::kNothingFiveBand : Message::kNothing;
+  pending_ = scan_message(end, run_.entry_count(), run_.award_kind == AwardKind::kFiveBand);
 }
 
 void CountryAwardScreen::resort() {
   if (run_.entry_count() == 0) return;
-  open_window(st_, kTop, kLeft, kBottom, kRight);
-  put(st_, 10, 37, " " + std::string(run_.name()) + " ");
-  put(st_, 14, 33, "Attendere prego.");
-  put(st_, 16, 33, "════════════════");
-  if (!run_.sort_by_number)
-    put(st_, 12, 27, "Riordino per numero del QSO.");
-  else
-    put(st_, 12, 30, "Riordino per prefisso.");
-  hide_clock(st_);
+  show_resort_box(st_, run_.name(), !run_.sort_by_number, "prefisso.");
   run_.resort(st_.countries);
 }
 
@@ -452,52 +401,16 @@ void CountryAwardScreen::change_band() {
   if (ask_band(st_, &escaped)) run_.clear();
 }
 
-Selection CountryAwardScreen::entry_numbers() const {
-  std::vector<int> numbers;
-  numbers.reserve(run_.award_entries.size());
-  for (const AwardEntry& e : run_.award_entries) numbers.push_back(e.qso);
-  return Selection(std::move(numbers));
-}
-
 void CountryAwardScreen::labels() {
-  if (run_.entry_count() == 0) {
-    pending_ = Message::kNothingToPrint;
-    return;
-  }
-  open_window(st_, kTop, kLeft, kBottom, kRight);
-  put(st_, 10, 32, " Stampa etichette ");
-  const int marked = print_qsl_labels(st_, entry_numbers());
-  run_.awaiting_count += marked;
-  run_.unsent_count -= marked;
+  pending_ = print_award_labels(st_, run_.award_entries, &run_.awaiting_count, &run_.unsent_count);
 }
 
 void CountryAwardScreen::print() {
-  if (run_.entry_count() == 0) {
-    pending_ = Message::kNothingToPrint;
-    return;
-  }
-  open_window(st_, kTop, kLeft, kBottom, kRight);
-  if (choose_output(st_, entry_numbers())) return;
-  bool continuous = false;
-  if (prepare_printer(st_, &continuous)) return;
-  print_pages(continuous);
-}
-
-std::string CountryAwardScreen::entry_line(const AwardEntry& e, const QsoRecord& q) const {
-  std::string l(80, ' ');
-  put_at(l, 1, fixed::raw(q.qso_date));
-  put_at(l, 10, fixed::raw(q.utc_time));
-  put_at(l, 15, band_long(fixed::raw(q.band_code)));
-  put_at(l, 21, mode_long(fixed::raw(q.mode_code)));
-  put_at(l, 28, fixed::raw(q.callsign));
-  l[39] = q.qsl_sent;
-  l[40] = q.qsl_rcvd;
-  put_at(l, 45, e.prefix);
-  const CountryEntry* c = st_.countries.find(e.country);
-  put_at(l, 50, c ? fixed::raw(c->country_name) : std::string(20, ' '));
-  put_at(l, 71, e.continent);
-  put_at(l, 75, deleted(st_.countries, e.country) ? "Delet." : "Valido");
-  return l;
+  pending_ = print_award_list(st_, run_.name(), kPrintHeader, run_.award_entries,
+                   [this](const AwardEntry& e, const QsoRecord& q) {
+                     return award_entry_line(st_, e, q, deleted(st_.countries, e.country) ? "Delet." : "Valido");
+                   },
+                   summary_lines());
 }
 
 std::vector<std::string> CountryAwardScreen::summary_lines() const {
@@ -535,37 +448,150 @@ std::vector<std::string> CountryAwardScreen::summary_lines() const {
   return lines;
 }
 
-void CountryAwardScreen::print_pages(bool continuous) {
-  std::vector<int> numbers;
-  for (const AwardEntry& e : run_.award_entries) numbers.push_back(e.qso);
-  const std::vector<QsoRecord> qsos = read_listed_qsos(st_, numbers);
-  const int pages = award_page_count(run_.entry_count());
-  PrintRun job(st_);
-  size_t next = 0;
-  for (int page = 1; page <= pages; ++page) {
-    award_line(st_, "");
-    if (st_.device_aborted) break;
-    award_line(st_, award_title_line(st_, run_.name(), 29, page, pages));
-    award_line(st_, "");
-    award_line(st_, print_rule());
-    award_line(st_, kPrintHeader);
-    award_line(st_, print_rule());
-    for (int k = 0; k < kAwardLinesPerPage && next < qsos.size(); ++k, ++next)
-      award_line(st_, entry_line(run_.award_entries[next], qsos[next]));
-    award_line(st_, print_rule());
-    if (page < pages) {
-      award_form_feed(st_);
-      if (st_.device_aborted) break;
-      new_sheet(st_, continuous);
-      continue;
-    }
-    for (const std::string& l : summary_lines()) award_line(st_, l);
-    award_line(st_, print_rule());
-    for (const std::string& l : award_footer(st_, false)) award_line(st_, l);
-    award_form_feed(st_);
-  }
-  job.end();
-}
 }  // namespace
 
 void country_award_screen(AppState& st) { CountryAwardScreen(st).run(); }
+
+// --- Shared with the zone-award screen -----------------------------------------
+
+void show_award_message(AppState& st, const AwardTable& table, AwardMessage m, int unknown_qso) {
+  beep(st);
+  blank_list_and_summary(st, table);
+  set_colour(st, kLightCyan, kBlue);
+  switch (m) {
+    case AwardMessage::kInterrupted:
+      put(st, 21, 7, "Ricerca interrotta. Effettua una scelta usando i tasti sottoelencati.");
+      break;
+    case AwardMessage::kUnknownPrefix:
+      put(st, 20, 8, "Il QSO numero" + spaced(unknown_qso) + "contiene un nominativo con prefisso sconosciuto.");
+      put(st, 21, 8, "Premi C per correggere il nominativo o per assegnare il paese.");
+      break;
+    case AwardMessage::kNothingFiveBand:
+      put(st, 21, 14, "Il modo è sbagliato o non ci sono QSO nelle 5 bande HF.");
+      break;
+    case AwardMessage::kNothing: put(st, 21, 21, "Modo e/o frequenza di ricerca sbagliata."); break;
+    case AwardMessage::kNothingToPrint: put(st, 21, 28, "Non ci sono QSO da stampare."); break;
+    case AwardMessage::kNone: put(st, 21, 17, "Effettua una scelta usando i tasti sottoelencati."); break;
+  }
+}
+
+bool award_scroll_key(int k, int entry_count, int* scroll_pos) {
+  switch (k) {
+    case key::kDown: ++*scroll_pos; return true;
+    case key::kUp: --*scroll_pos; return true;
+    case key::kPgDn: *scroll_pos += 14; return true;
+    case key::kPgUp: *scroll_pos -= 14; return true;
+    case key::kEnd: *scroll_pos = entry_count + 14; return true;
+    case key::kHome: *scroll_pos = 1; return true;
+    default: return false;
+  }
+}
+
+int first_shown_entry(int scroll_pos, int count) {
+  const int first = scroll_pos - 14;
+  if (first > count) return count;
+  return first < 1 ? 1 : first;
+}
+
+void show_entry_country(AppState& st, int row, const AwardEntry& e) {
+  if (std::optional<QsoRecord> q = read_listed_qso(st, e.qso)) show_qso_part(st, row, e.qso, *q);
+  const CountryEntry* c = st.countries.find(e.country);
+  set_colour(st, kLightCyan, kBlue);
+  put_raw(st, row, 45, e.prefix);
+  put_raw(st, row, 50, c ? fixed::raw(c->country_name) : std::string(20, ' '));
+  put_raw(st, row, 71, e.continent);
+}
+
+std::string award_entry_line(const AppState& st, const AwardEntry& e, const QsoRecord& q, std::string_view last) {
+  std::string l(80, ' ');
+  put_at(l, 1, fixed::raw(q.qso_date));
+  put_at(l, 10, fixed::raw(q.utc_time));
+  put_at(l, 15, band_long(fixed::raw(q.band_code)));
+  put_at(l, 21, mode_long(fixed::raw(q.mode_code)));
+  put_at(l, 28, fixed::raw(q.callsign));
+  l[39] = q.qsl_sent;
+  l[40] = q.qsl_rcvd;
+  put_at(l, 45, e.prefix);
+  const CountryEntry* c = st.countries.find(e.country);
+  put_at(l, 50, c ? fixed::raw(c->country_name) : std::string(20, ' '));
+  put_at(l, 71, e.continent);
+  put_at(l, 75, last);
+  return l;
+}
+
+void show_resort_box(AppState& st, std::string_view name, bool to_number, std::string_view other) {
+  open_window(st, kTop, kLeft, kBottom, kRight);
+  put(st, 10, 37, " " + std::string(name) + " ");
+  put(st, 14, 33, "Attendere prego.");
+  put(st, 16, 33, "════════════════");
+  const std::string text = to_number ? "Riordino per numero del QSO." : "Riordino per " + std::string(other);
+  // Centred in the box as the prefix order's "Riordino per prefisso." at column 30.
+  put(st, 12, to_number ? 27 : 41 - static_cast<int>(text.size()) / 2, text);
+  hide_clock(st);
+}
+
+namespace {
+Selection qso_numbers(const std::vector<AwardEntry>& entries) {
+  std::vector<int> numbers;
+  numbers.reserve(entries.size());
+  for (const AwardEntry& e : entries) numbers.push_back(e.qso);
+  return Selection(std::move(numbers));
+}
+}  // namespace
+
+AwardMessage scan_message(ScanEnd end, int entry_count, bool five_band) {
+  if (end == ScanEnd::kInterrupted) return AwardMessage::kInterrupted;
+  if (end == ScanEnd::kStopped) return AwardMessage::kUnknownPrefix;
+  if (entry_count > 0) return AwardMessage::kNone;
+  return five_band ? AwardMessage::kNothingFiveBand : AwardMessage::kNothing;
+}
+
+AwardMessage print_award_labels(AppState& st, const std::vector<AwardEntry>& entries, int* awaiting, int* unsent) {
+  if (entries.empty()) return AwardMessage::kNothingToPrint;
+  open_window(st, kTop, kLeft, kBottom, kRight);
+  put(st, 10, 32, " Stampa etichette ");
+  const int marked = print_qsl_labels(st, qso_numbers(entries));
+  *awaiting += marked;
+  *unsent -= marked;
+  return AwardMessage::kNone;
+}
+
+AwardMessage print_award_list(AppState& st, std::string_view name, std::string_view header,
+                              const std::vector<AwardEntry>& entries,
+                              const std::function<std::string(const AwardEntry&, const QsoRecord&)>& line,
+                              const std::vector<std::string>& summary) {
+  if (entries.empty()) return AwardMessage::kNothingToPrint;
+  open_window(st, kTop, kLeft, kBottom, kRight);
+  if (choose_output(st, qso_numbers(entries))) return AwardMessage::kNone;
+  bool continuous = false;
+  if (prepare_printer(st, &continuous)) return AwardMessage::kNone;
+  std::vector<int> numbers;
+  for (const AwardEntry& e : entries) numbers.push_back(e.qso);
+  const std::vector<QsoRecord> qsos = read_listed_qsos(st, numbers);
+  const int pages = award_page_count(static_cast<int>(entries.size()));
+  PrintRun job(st);
+  size_t next = 0;
+  for (int page = 1; page <= pages; ++page) {
+    award_line(st, "");
+    if (st.device_aborted) break;
+    award_line(st, award_title_line(st, name, 29, page, pages));
+    award_line(st, "");
+    award_line(st, print_rule());
+    award_line(st, header);
+    award_line(st, print_rule());
+    for (int k = 0; k < kAwardLinesPerPage && next < qsos.size(); ++k, ++next) award_line(st, line(entries[next], qsos[next]));
+    award_line(st, print_rule());
+    if (page < pages) {
+      award_form_feed(st);
+      if (st.device_aborted) break;
+      new_sheet(st, continuous);
+      continue;
+    }
+    for (const std::string& l : summary) award_line(st, l);
+    award_line(st, print_rule());
+    for (const std::string& l : award_footer(st, false)) award_line(st, l);
+    award_form_feed(st);
+  }
+  job.end();
+  return AwardMessage::kNone;
+}

@@ -6,6 +6,7 @@
 // screen lists them, re-sorts, corrects, prints and makes QSL labels.
 #pragma once
 #include <array>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -32,6 +33,7 @@ struct AwardEntry {
   char qsl_sent = '-';
   char qsl_rcvd = '-';
   std::string continent;  // the country's continent, 2 characters
+  int zone = 0;           // the zone awards: the CQ or ITU zone
 };
 
 // The counts of one band list of 5BDXCC.
@@ -93,9 +95,47 @@ class AwardRun {
 };
 
 // The diminishing-increment insertion sort of the lists (increments n/2,
-// n/4 ... 1): by prefix in text order, or by QSO number.
-void sort_award_entries(std::vector<AwardEntry>& entries, bool by_number);
+// n/4 ... 1): by prefix in text order, by QSO number, or by zone.
+enum class EntryOrder { kPrefix, kNumber, kZone };
+void sort_award_entries(std::vector<AwardEntry>& entries, EntryOrder order);
+inline void sort_award_entries(std::vector<AwardEntry>& entries, bool by_number) {
+  sort_award_entries(entries, by_number ? EntryOrder::kNumber : EntryOrder::kPrefix);
+}
 
 // The country-award screen (awards menu 1); returns when left with ESC, or
 // at once when the log cannot be used.
 void country_award_screen(AppState& st);
+
+// --- What the zone-award screen shares with this one ---------------------------
+
+struct AwardTable;
+
+// The one-shot messages of the list screen, in their order of precedence.
+enum class AwardMessage { kNone, kInterrupted, kUnknownPrefix, kNothingFiveBand, kNothing, kNothingToPrint };
+// The message, after a beep, over the emptied list and summary.
+void show_award_message(AppState& st, const AwardTable& table, AwardMessage m, int unknown_qso);
+// Down, Up, PgDn, PgUp, End and Home on scroll_pos; false for other keys.
+bool award_scroll_key(int k, int entry_count, int* scroll_pos);
+// The first entry a page shows for scroll_pos, kept within 1..count.
+int first_shown_entry(int scroll_pos, int count);
+// Columns 45-72 of a list row: the country's prefix, name and continent.
+void show_entry_country(AppState& st, int row, const AwardEntry& e);
+// The 80 columns of a printed entry line, `last` (6 characters) at column 75.
+std::string award_entry_line(const AppState& st, const AwardEntry& e, const QsoRecord& q, std::string_view last);
+// The box of "R" with its progress message: to_number is the order the
+// list goes to; other names the other order ("Riordino per " other).
+void show_resort_box(AppState& st, std::string_view name, bool to_number, std::string_view other);
+// The message after a scan: interrupted, stopped at an unknown prefix, or
+// nothing found (for a five-band award its own text); kNone otherwise.
+enum class ScanEnd;
+AwardMessage scan_message(ScanEnd end, int entry_count, bool five_band);
+// "E": the labels of the list's QSOs; the QSOs newly marked as QSL sent
+// move from *unsent to *awaiting. kNothingToPrint for an empty list.
+AwardMessage print_award_labels(AppState& st, const std::vector<AwardEntry>& entries, int* awaiting, int* unsent);
+// "S": the output choice and the printer question, then the pages (forty
+// entries each, the summary and the footer on the last). kNothingToPrint
+// for an empty list.
+AwardMessage print_award_list(AppState& st, std::string_view name, std::string_view header,
+                              const std::vector<AwardEntry>& entries,
+                              const std::function<std::string(const AwardEntry&, const QsoRecord&)>& line,
+                              const std::vector<std::string>& summary);

@@ -195,9 +195,11 @@ TEST_F(TableBuilderTest, OptionsForExactCallsAndDxccOnly) {
   exact.with_exact_calls = true;
   CountryBuild b = build_country_tables(parse_cty(kCty), exact);
   ASSERT_TRUE(b.ok());
-  // Exact calls fitting 10 characters, unless the shorter prefix gives the same country.
-  EXPECT_EQ(texts(b.prefixes),
-            (std::vector<std::string>{"1A", "3D2", "3D2C", "I", "IM0", "IS0", "IT9", "IW9"}));
+  // Exact calls fitting 10 characters, unless the entry their lookup falls
+  // to gives the same country and zones: the exact call 3D2C does not
+  // stand for 3D2CR, and II0PN/MM has a zone of its own.
+  EXPECT_EQ(texts(b.prefixes), (std::vector<std::string>{"1A", "3D2", "3D2C", "3D2CR", "I", "II0PN/MM", "IM0",
+                                                          "IS0", "IT9", "IW9"}));
   EXPECT_EQ(b.report.exact_calls_skipped, 1);  // 3D2ABCDEFGHIJ is too long
 
   CountryBuildOptions dxcc;

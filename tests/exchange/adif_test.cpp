@@ -142,7 +142,7 @@ const std::map<std::string, std::set<std::string>> kModes = {
 const std::set<std::string> kFields = {"CALL",     "QSO_DATE", "TIME_ON",    "BAND",     "MODE",
                                        "SUBMODE",  "RST_SENT", "RST_RCVD",   "STX",      "SRX",
                                        "GRIDSQUARE", "COMMENT", "QSL_SENT",  "QSL_RCVD", "DXCC",
-                                       "COUNTRY",  "STATION_CALLSIGN", "MY_GRIDSQUARE", "MY_NAME"};
+                                       "COUNTRY",  "CQZ",      "ITUZ",  "STATION_CALLSIGN", "MY_GRIDSQUARE", "MY_NAME"};
 
 // Everything a strict importer rejects, as messages.
 std::vector<std::string> check(const File& f) {
@@ -276,6 +276,35 @@ TEST(AdifExport, RecordFieldsAsStrictImportersWantThem) {
   }
   // "5701234" is 7 characters, cut to 6 by the record: "570123". The RS(T)
   // has the length of the mode's entry default (59 in AMTOR).
+}
+
+// CQZ and ITUZ come from the zone table for every QSO with a zone: the
+// country's main zones, a prefix's own; none for maritime mobile, an
+// unknown prefix or a country the table has no zones for, and none at all
+// without a zone table.
+TEST(AdifExport, ZonesOfTheQsosWithAZone) {
+  Tables t;
+  t.prefixes.add(prefix_entry("K6", 7));
+  ZoneTable zones;
+  zones.assign({make_zone_entry(ZoneKind::kPrefix, "K6", 7, {3, 6}), make_zone_entry(ZoneKind::kCountry, "", 7, {5, 8}),
+                make_zone_entry(ZoneKind::kCountry, "", 1, {15, 28})});
+  const ZoneIndex index(t.prefixes, zones);
+  AdifExportContext ctx = t.context();
+  ctx.zones = &index;
+  auto fields = [&](const std::string& call) {
+    const std::string r = adif_record(t.qso("03.01.26", "0912", "14", "SSB", call), ctx);
+    const size_t at = r.find("<CQZ");
+    return at == std::string::npos ? std::string() : r.substr(at, r.find("<STATION") - at);
+  };
+  EXPECT_EQ(fields("I1ABC"), "<CQZ:2>15 <ITUZ:2>28 ");
+  EXPECT_EQ(fields("K1ABC"), "<CQZ:1>5 <ITUZ:1>8 ");
+  EXPECT_EQ(fields("K6ABC"), "<CQZ:1>3 <ITUZ:1>6 ");
+  EXPECT_EQ(fields("I1ABC/MM"), "");
+  EXPECT_EQ(fields("XX1ABC"), "");
+  EXPECT_EQ(fields("DL1ABC"), "");  // no zones for its country
+  const ZoneIndex none(t.prefixes, ZoneTable{});
+  ctx.zones = &none;
+  EXPECT_EQ(fields("I1ABC"), "");
 }
 
 TEST(AdifExport, WholeLogPassesTheStrictReader) {

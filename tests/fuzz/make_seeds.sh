@@ -58,6 +58,11 @@ printf 'RIGA\372' | seed help tiny
   seed rivamig band_2k4
 old_log 1 | seed rivamig one
 
+# Zones: zone.dat ||| prefissi.dat ||| callsigns.
+{ head_bytes zone.dat 1600; sep; head_bytes prefissi.dat 1800; sep; printf 'W6ABC\nKH6AB/P\nI1ABC\nMM0ABC\n\n'; } | seed zones demo
+{ cat "$station/zone.dat"; sep; cat "$station/prefissi.dat"; sep; printf 'VP8PJ\nR0FA\nW1AW\n'; } | seed zones whole
+{ head_bytes zone.dat 40; sep; head_bytes prefissi.dat 36; } | seed zones short
+
 # rivtables' sources: cty.dat ||| cty.csv (the start of the real ones, and a tiny pair).
 csv="$(dirname "$cty")/cty.csv"
 { head -c 20000 "$cty"; sep; if [ -f "$csv" ]; then head -c 4000 "$csv"; fi; } | seed cty start

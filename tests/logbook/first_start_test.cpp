@@ -55,7 +55,8 @@ TEST_F(FirstStartTest, EmptyDirectoryReceivesTheDefaultsAndSaysSo) {
     EXPECT_EQ(ts.text(24, 10, static_cast<int>(line.size())), line);
     EXPECT_EQ(ts.text(25, 26, 30), "Premi un tasto per proseguire.");
     // The copies are the station's own, and they are the ones loaded.
-    for (const char* n : {"prefissi.dat", "paesi.dat", "province.dat", "contee.dat", "stati.dat", "rivanto.hlp"})
+    for (const char* n :
+         {"prefissi.dat", "paesi.dat", "zone.dat", "province.dat", "contee.dat", "stati.dat", "rivanto.hlp"})
       EXPECT_EQ(bytes_of(ts.dir() / n), bytes_of(kDefaults / n)) << n;
     EXPECT_FALSE(ts.exists("README"));
     const int italy = find_country(st.prefixes, "I1ABC", "25.12.26", -1);

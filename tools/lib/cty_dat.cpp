@@ -23,7 +23,34 @@ std::vector<std::string> split(std::string_view s, char sep) {
   return out;
 }
 
+// A zone number of 1 to 2 digits, 0 for anything else.
+int zone_number(std::string_view s) {
+  const std::string t = fixed::trim(s);
+  if (t.empty() || t.size() > 2) return 0;
+  int n = 0;
+  for (char c : t) {
+    if (c < '0' || c > '9') return 0;
+    n = n * 10 + (c - '0');
+  }
+  return n;
+}
+
+// The text between open and close in alias, or "" when there is none.
+std::string_view between(std::string_view alias, char open, char close) {
+  const size_t a = alias.find(open);
+  if (a == std::string_view::npos) return {};
+  const size_t b = alias.find(close, a + 1);
+  if (b == std::string_view::npos) return {};
+  return alias.substr(a + 1, b - a - 1);
+}
+
 }  // namespace
+
+CtyZones CtyEntity::zones() const { return {zone_number(cq_zone), zone_number(itu_zone)}; }
+
+CtyZones cty_zone_overrides(std::string_view alias) {
+  return {zone_number(between(alias, '(', ')')), zone_number(between(alias, '[', ']'))};
+}
 
 std::string strip_cty_overrides(std::string_view alias) {
   std::string out;
@@ -97,9 +124,13 @@ CtyFile parse_cty(std::string_view text) {
       std::string alias = upper(strip_cty_overrides(raw));
       if (alias.empty()) continue;
       if (alias[0] == '=') {
-        if (alias.size() > 1) current->exact_calls.push_back(alias.substr(1));
+        if (alias.size() > 1) {
+          current->exact_calls.push_back(alias.substr(1));
+          current->exact_zones.push_back(cty_zone_overrides(raw));
+        }
       } else {
         current->prefixes.push_back(alias);
+        current->prefix_zones.push_back(cty_zone_overrides(raw));
       }
     }
   }

@@ -1,11 +1,20 @@
 // Reader of cty.dat, the amateur-radio country file: one header line per
 // entity ("Name: CQ: ITU: Cont: Lat: Lon: TZ: Primary:") followed by its
 // comma-separated aliases ending with ";". An alias starting with "=" is an
-// exact callsign; the overrides (nn) [nn] <lat/lon> {cont} ~tz~ are dropped.
+// exact callsign; of the overrides (nn) [nn] <lat/lon> {cont} ~tz~ the CQ
+// zone (nn) and the ITU zone [nn] are kept, the others dropped.
 #pragma once
 #include <string>
 #include <string_view>
 #include <vector>
+
+// The zone overrides of one alias; 0 where the alias has none (the
+// entity's zone applies).
+struct CtyZones {
+  int cq = 0;
+  int itu = 0;
+  bool operator==(const CtyZones&) const = default;
+};
 
 struct CtyEntity {
   std::string name;
@@ -17,6 +26,10 @@ struct CtyEntity {
   int line = 0;                // line of the header, from 1
   std::vector<std::string> prefixes;     // in file order, overrides dropped
   std::vector<std::string> exact_calls;  // without the "="
+  std::vector<CtyZones> prefix_zones;    // beside prefixes
+  std::vector<CtyZones> exact_zones;     // beside exact_calls
+  // The zones of the entity header (0 when not a number).
+  CtyZones zones() const;
 };
 
 struct CtyFile {
@@ -28,3 +41,5 @@ CtyFile parse_cty(std::string_view text);
 
 // An alias without its overrides and blanks ("AA0(4)[7]" -> "AA0").
 std::string strip_cty_overrides(std::string_view alias);
+// The (nn) and [nn] overrides of an alias ("W6(3)[6]" -> 3, 6).
+CtyZones cty_zone_overrides(std::string_view alias);

@@ -63,6 +63,21 @@ bool fits_suffix_rule(std::string_view call, const SuffixRule& rule) {
                      [](char c) { return c >= 'A' && c <= 'Z'; });
 }
 
+// The zones of an entity, and of its alias i (the entity's where the alias
+// has no override).
+Zones entity_zones(const CtyEntity& e) {
+  const CtyZones z = e.zones();
+  return {z.cq, z.itu};
+}
+Zones alias_zones(const CtyEntity& e, const std::vector<CtyZones>& overrides, size_t i) {
+  Zones z = entity_zones(e);
+  if (i < overrides.size()) {
+    if (overrides[i].cq > 0) z.cq = overrides[i].cq;
+    if (overrides[i].itu > 0) z.itu = overrides[i].itu;
+  }
+  return z;
+}
+
 // Exact calls shorter than this would catch longer unrelated callsigns
 // ("GM4S" every GM4S..); they are written only with --with-exact-calls.
 constexpr size_t kMinExactCallAsPrefix = 5;
@@ -132,7 +147,13 @@ std::string paesi_primary_prefix(std::string_view cty_primary) {
   return out.substr(0, 4);
 }
 
-int drop_redundant_prefixes(std::vector<PrefixEntry>& entries, const std::vector<bool>& keep) {
+namespace {
+// The entries that the lookup can do without: the entry a callsign would
+// fall to without them (the longest shorter text, an exact callsign only
+// when "/" follows it) gives the same numbers and, with marks, the same
+// zones.
+std::vector<bool> redundant_entries(const std::vector<PrefixEntry>& entries, const std::vector<bool>& keep,
+                                    const std::vector<EntryZones>* marks) {
   std::unordered_map<std::string, size_t> first;  // text -> first entry with it
   for (size_t i = 0; i < entries.size(); ++i)
     if (!entries[i].deleted()) first.emplace(fixed::text(entries[i].prefix), i);
@@ -144,22 +165,35 @@ int drop_redundant_prefixes(std::vector<PrefixEntry>& entries, const std::vector
     for (size_t n = text.size() - 1; n >= 1; --n) {
       auto it = first.find(text.substr(0, n));
       if (it == first.end()) continue;
-      drop[i] = same_numbers(entries[i], entries[it->second]);
+      const size_t j = it->second;
+      if (marks && (*marks)[j].exact && text[n] != '/') continue;
+      drop[i] = same_numbers(entries[i], entries[j]) && (!marks || (*marks)[i].zones == (*marks)[j].zones);
       break;
     }
   }
-  // Compacting in place keeps the order of the others.
+  return drop;
+}
+
+// Removes the flagged items, keeping the order of the others.
+template <class T>
+void remove_flagged(std::vector<T>& v, const std::vector<bool>& drop) {
   size_t out = 0;
-  for (size_t i = 0; i < entries.size(); ++i)
-    if (!drop[i]) entries[out++] = entries[i];
-  const int removed = static_cast<int>(entries.size() - out);
-  entries.resize(out);
-  return removed;
+  for (size_t i = 0; i < v.size(); ++i)
+    if (!drop[i]) v[out++] = v[i];
+  v.resize(out);
+}
+}  // namespace
+
+int drop_redundant_prefixes(std::vector<PrefixEntry>& entries, const std::vector<bool>& keep) {
+  const size_t before = entries.size();
+  remove_flagged(entries, redundant_entries(entries, keep, nullptr));
+  return static_cast<int>(before - entries.size());
 }
 
 CountryBuild build_country_tables(const CtyFile& cty, const CountryBuildOptions& options,
                                   const std::vector<CountryEntry>& existing_countries,
-                                  const std::vector<PrefixEntry>& existing_prefixes) {
+                                  const std::vector<PrefixEntry>& existing_prefixes,
+                                  const std::vector<ZoneEntry>& existing_zones) {
   CountryBuild build;
   CountryBuildReport& rep = build.report;
 
@@ -249,9 +283,10 @@ CountryBuild build_country_tables(const CtyFile& cty, const CountryBuildOptions&
   // the DXCC entity as well (Shetland calls under Scotland, Vienna under
   // Austria), and here the "*" entity is a country of its own.
   std::vector<PrefixEntry> prefixes;
+  std::vector<EntryZones> marks;  // beside prefixes
   std::vector<bool> from_starred;
   std::unordered_map<std::string, size_t> at;  // text -> index in prefixes
-  auto add = [&](const std::string& text, int country, const CtyEntity& e) {
+  auto add = [&](const std::string& text, int country, const CtyEntity& e, Zones zones, bool exact) {
     if (!prefix_text_ok(text)) {
       rep.warnings.push_back("cty.dat line " + std::to_string(e.line) + " (" + e.name + "): \"" + text +
                              "\" cannot be a prefix, left out");
@@ -266,12 +301,14 @@ CountryBuild build_country_tables(const CtyFile& cty, const CountryBuildOptions&
       return true;
     }
     prefixes.push_back(make_prefix(text, country));
+    marks.push_back({zones, exact});
     from_starred.push_back(e.starred);
     return true;
   };
-  auto add_exact = [&](const std::string& call, size_t k) {
+  auto add_exact = [&](size_t k, size_t i) {
+    const std::string& call = entities[k]->exact_calls[i];
     const size_t before = prefixes.size();
-    const bool usable = add(call, number[k], *entities[k]);
+    const bool usable = add(call, number[k], *entities[k], alias_zones(*entities[k], entities[k]->exact_zones, i), true);
     rep.exact_calls_taken += static_cast<int>(prefixes.size() - before);
     return usable;
   };
@@ -287,12 +324,16 @@ CountryBuild build_country_tables(const CtyFile& cty, const CountryBuildOptions&
     return kg4_rule && k == *kg4_entity && fits_suffix_rule(call, kKg4Rule);
   };
   for (size_t k = 0; k < entities.size(); ++k) {
-    for (const std::string& p : entities[k]->prefixes) {
-      if (kg4_rule && k == *kg4_entity && p == kKg4Rule.prefix) add(p, number[*kg4_owner], *entities[*kg4_owner]);
-      else add(p, number[k], *entities[k]);
+    const CtyEntity& e = *entities[k];
+    for (size_t i = 0; i < e.prefixes.size(); ++i) {
+      const std::string& p = e.prefixes[i];
+      if (kg4_rule && k == *kg4_entity && p == kKg4Rule.prefix)
+        add(p, number[*kg4_owner], *entities[*kg4_owner], entity_zones(*entities[*kg4_owner]), false);
+      else
+        add(p, number[k], e, alias_zones(e, e.prefix_zones, i), false);
     }
-    for (const std::string& call : entities[k]->exact_calls)
-      if (kg4_call(k, call)) add_exact(call, k);
+    for (size_t i = 0; i < e.exact_calls.size(); ++i)
+      if (kg4_call(k, e.exact_calls[i])) add_exact(k, i);
   }
 
   // Exact calls: all of them with --with-exact-calls; otherwise only those of
@@ -304,10 +345,11 @@ CountryBuild build_country_tables(const CtyFile& cty, const CountryBuildOptions&
   std::stable_partition(exact_order.begin(), exact_order.end(), [&](size_t k) { return entities[k]->starred; });
   for (size_t k : exact_order) {
     const bool wanted = options.with_exact_calls || !has_prefix[number[k]];
-    for (const std::string& call : entities[k]->exact_calls) {
+    for (size_t i = 0; i < entities[k]->exact_calls.size(); ++i) {
+      const std::string& call = entities[k]->exact_calls[i];
       if (kg4_call(k, call)) continue;
       const bool long_enough = options.with_exact_calls || call.size() >= kMinExactCallAsPrefix;
-      if (!wanted || !long_enough || call.size() > 10 || !add_exact(call, k)) ++rep.exact_calls_skipped;
+      if (!wanted || !long_enough || call.size() > 10 || !add_exact(k, i)) ++rep.exact_calls_skipped;
     }
   }
   for (const CtyEntity& e : cty.entities)
@@ -315,6 +357,17 @@ CountryBuild build_country_tables(const CtyFile& cty, const CountryBuildOptions&
   for (const PrefixEntry& p : prefixes) has_prefix[p.country_no] = true;
   for (size_t k = 0; k < entities.size(); ++k)
     if (!has_prefix[number[k]]) rep.countries_without_prefix.push_back(entities[k]->name);
+
+  // The main zones of every country: the entity's, or for a country no
+  // longer in cty.dat those of the existing zone table.
+  ZoneTable old_zones;
+  old_zones.assign(existing_zones);
+  std::vector<Zones> country_zones(static_cast<size_t>(next_number) + 1);
+  for (const CountryEntry& c : countries)
+    if (c.country_number > 0 && c.country_number <= next_number)
+      country_zones[static_cast<size_t>(c.country_number)] = old_zones.country(c.country_number);
+  for (size_t k = 0; k < entities.size(); ++k)
+    if (entity_zones(*entities[k]).known()) country_zones[static_cast<size_t>(number[k])] = entity_zones(*entities[k]);
 
   // Existing entries with an old country hold history cty.dat does not know.
   std::vector<bool> keep(prefixes.size(), false);
@@ -325,6 +378,10 @@ CountryBuild build_country_tables(const CtyFile& cty, const CountryBuildOptions&
     if (it == at.end()) {
       at.emplace(text, prefixes.size());
       prefixes.push_back(old);
+      // Its zones as the existing zone table had them for its country.
+      const ZoneEntry* z = old_zones.find_text(text);
+      const bool same = z && z->country_no == old.country_no;
+      marks.push_back({same ? z->zones() : Zones{}, same && z->kind == static_cast<char>(ZoneKind::kExactCall)});
       keep.push_back(true);
     } else if (!keep[it->second]) {
       prefixes[it->second].old_country_no = old.old_country_no;
@@ -338,11 +395,33 @@ CountryBuild build_country_tables(const CtyFile& cty, const CountryBuildOptions&
   for (const PrefixEntry& old : existing_prefixes)
     if (!old.deleted() && !at.count(fixed::text(old.prefix))) ++rep.previous_prefixes_dropped;
 
-  rep.prefixes_redundant = drop_redundant_prefixes(prefixes, keep);
-  std::stable_sort(prefixes.begin(), prefixes.end(), [](const PrefixEntry& a, const PrefixEntry& b) {
-    if (a.country_no != b.country_no) return a.country_no < b.country_no;
-    return fixed::raw(a.prefix) < fixed::raw(b.prefix);
+  const std::vector<bool> drop = redundant_entries(prefixes, keep, &marks);
+  remove_flagged(prefixes, drop);
+  remove_flagged(marks, drop);
+  rep.prefixes_redundant = static_cast<int>(drop.size() - prefixes.size());
+  std::vector<size_t> order(prefixes.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+    if (prefixes[a].country_no != prefixes[b].country_no) return prefixes[a].country_no < prefixes[b].country_no;
+    return fixed::raw(prefixes[a].prefix) < fixed::raw(prefixes[b].prefix);
   });
+  std::vector<PrefixEntry> sorted;
+  sorted.reserve(order.size());
+  for (size_t i : order) {
+    sorted.push_back(prefixes[i]);
+    const int c = prefixes[i].country_no;
+    const Zones z = marks[i].zones.known() || c < 1 || c > next_number ? marks[i].zones
+                                                                        : country_zones[static_cast<size_t>(c)];
+    if (z.known())
+      build.zones.push_back(make_zone_entry(marks[i].exact ? ZoneKind::kExactCall : ZoneKind::kPrefix,
+                                            fixed::text(prefixes[i].prefix), c, z));
+  }
+  prefixes = std::move(sorted);
+  for (const CountryEntry& c : countries)
+    if (c.country_number > 0 && c.country_number <= next_number &&
+        country_zones[static_cast<size_t>(c.country_number)].known())
+      build.zones.push_back(make_zone_entry(ZoneKind::kCountry, "", c.country_number,
+                                            country_zones[static_cast<size_t>(c.country_number)]));
 
   rep.countries = static_cast<int>(countries.size());
   rep.prefixes = static_cast<int>(prefixes.size());
@@ -372,11 +451,13 @@ CountryBuild build_country_files(const fs::path& cty_path, const fs::path& out_d
 
   std::vector<CountryEntry> old_countries;
   std::vector<PrefixEntry> old_prefixes;
+  std::vector<ZoneEntry> old_zones;
   std::vector<std::string> load_warnings;
   if (import_dir) {
     IoError err;
     old_countries = read_country_file(station_file(*import_dir, kCountryFileName), &load_warnings, &err);
     if (!err) old_prefixes = read_prefix_file(station_file(*import_dir, kPrefixFileName), &load_warnings, &err);
+    if (!err) old_zones = read_zone_file(station_file(*import_dir, kZoneFileName), &load_warnings, &err);
     if (err) {
       failed.error = *err;
       return failed;
@@ -388,7 +469,7 @@ CountryBuild build_country_files(const fs::path& cty_path, const fs::path& out_d
     }
   }
 
-  CountryBuild build = build_country_tables(cty, options, old_countries, old_prefixes);
+  CountryBuild build = build_country_tables(cty, options, old_countries, old_prefixes, old_zones);
   build.report.warnings.insert(build.report.warnings.begin(), load_warnings.begin(), load_warnings.end());
   if (!build.ok()) return build;
   std::error_code ec;
@@ -413,6 +494,7 @@ CountryBuild build_country_files(const fs::path& cty_path, const fs::path& out_d
   // paesi.dat first: old prefixes never name a country the new paesi.dat lacks.
   if (IoError e = write_country_file(station_file(out_dir, kCountryFileName), build.countries)) build.error = *e;
   else if (IoError e2 = write_prefix_file(station_file(out_dir, kPrefixFileName), build.prefixes)) build.error = *e2;
+  else if (IoError e4 = write_zone_file(station_file(out_dir, kZoneFileName), build.zones)) build.error = *e4;
   else if (!build.dxcc.empty()) {
     if (IoError e3 = exchange::write_dxcc_file(station_file(out_dir, exchange::kDxccFileName), build.dxcc))
       build.error = *e3;

@@ -10,6 +10,7 @@
 
 #include "common/prefix_table.h"
 #include "common/region_table.h"
+#include "common/zone_table.h"
 #include "exchange/adif.h"
 #include "tools/lib/cty_dat.h"
 
@@ -29,6 +30,12 @@ struct CountryBuildOptions {
   // cty.csv, the source of the ADIF entity codes of dxcc.dat; empty: the
   // cty.csv beside the cty.dat, when there is one.
   std::filesystem::path cty_csv;
+};
+
+// The zones of one prefix entry of a build, and whether it is an exact callsign.
+struct EntryZones {
+  Zones zones;
+  bool exact = false;
 };
 
 struct CountryBuildReport {
@@ -58,6 +65,9 @@ struct CountryBuildReport {
 struct CountryBuild {
   std::vector<CountryEntry> countries;  // in order of primary prefix
   std::vector<PrefixEntry> prefixes;    // in order of country number, then prefix
+  // zone.dat: the zones of each prefix entry (and exact callsign) in the
+  // order of prefixes, then the main zones of each country.
+  std::vector<ZoneEntry> zones;
   // The cty.dat primary prefix (as written, "*IT9") of every entity taken,
   // with its country number.
   std::vector<std::pair<std::string, int>> entity_numbers;
@@ -82,10 +92,15 @@ std::string short_country_name(std::string_view name);
 // existing country keeps its number and record (matched by primary prefix,
 // then by name), new countries are appended, vanished ones stay; prefixes
 // come from cty.dat, except that existing entries with an old country keep
-// their old country and date.
+// their old country and date. Zones: an entry's are its alias's override or
+// its entity's; an existing entry kept keeps those the existing zone table
+// gave it; a country no longer in cty.dat keeps its main zones. A prefix
+// whose shorter prefix gives the same country stays when its zones differ
+// (W6 beside W).
 CountryBuild build_country_tables(const CtyFile& cty, const CountryBuildOptions& options,
                                   const std::vector<CountryEntry>& existing_countries = {},
-                                  const std::vector<PrefixEntry>& existing_prefixes = {});
+                                  const std::vector<PrefixEntry>& existing_prefixes = {},
+                                  const std::vector<ZoneEntry>& existing_zones = {});
 
 // Removes the entries whose longest shorter prefix in the list gives the same
 // country (same numbers and date), so that every lookup is unchanged.

@@ -15,5 +15,6 @@ int run_import(const Args& args);    // ADIF in
 int run_cabrillo(const Args& args);  // Cabrillo 3.0 out
 int run_confirm(const Args& args);   // QSL confirmations of the online logbooks in
 int run_listen(const Args& args);    // QSOs from the digital-mode programs over UDP
+int run_zones(const Args& args);     // WAZ, 5BWAZ, ITU standing on standard output
 
 }  // namespace rivlog

@@ -130,6 +130,9 @@ int run_export(const Args& args) {
       exchange::export_context(config, tables.ok() ? &tables.countries : nullptr, &dxcc, std::time(nullptr));
   ctx.header_text = "ADIF export of log " + log_name + ", QSOs " + std::to_string(from) + "-" + std::to_string(to);
   if (!since.empty()) ctx.header_text += " since " + since;
+  const ZoneTableLoad zones = load_zone_table(dir);  // CQZ and ITUZ, when the station has zone.dat
+  const ZoneIndex zone_index(tables.prefixes, zones.table);
+  ctx.zones = &zone_index;
   const exchange::AdifExport ex = exchange::write_adif(qsos, ctx);
   for (int k : ex.left_out)
     std::fprintf(stderr, "rivlog export: QSO %d left out: its date, time, band or mode cannot be written\n",

@@ -23,6 +23,7 @@ constexpr Command kCommands[] = {
     {"cabrillo", rivlog::run_cabrillo, "write a range of QSOs as a Cabrillo 3.0 contest log"},
     {"confirm", rivlog::run_confirm, "mark the QSOs an ADIF report of LoTW, eQSL or Club Log confirms"},
     {"listen", rivlog::run_listen, "write the QSOs that WSJT-X and friends announce over UDP"},
+    {"zones", rivlog::run_zones, "show the WAZ, 5BWAZ or ITU zone standing of a log"},
 };
 
 void usage(std::FILE* out) {
