@@ -76,10 +76,10 @@ class Reader {
     WsjtxTime t;
     const int64_t day = static_cast<int64_t>(u64());
     uint32_t ms = u32();
-    const uint64_t spec = number(1);
+    const uint64_t kind = number(1);  // the time's kind: local, UTC, offset, zone
     int64_t offset_s = 0;
-    if (spec == 2) offset_s = static_cast<int32_t>(u32());
-    else if (spec > 2) fail();  // a named time zone: not sent by the clients
+    if (kind == 2) offset_s = static_cast<int32_t>(u32());
+    else if (kind > 2) fail();  // a named time zone: not sent by the clients
     if (!ok_) return t;
     if (ms >= 86'400'000u) {
       fail();

@@ -62,15 +62,15 @@ TEST(WsjtxMessage, JulianDaysAndUtcOffsets) {
   EXPECT_EQ(std::vector<int>({y, mo, d, h, mi, s}), std::vector<int>({2024, 2, 29, 23, 59, 59}));
   EXPECT_FALSE(wsjtx_civil({2451545, 86'400'000}, &y, &mo, &d, &h, &mi, &s));
 
-  // Time spec 2 (offset from UTC, seconds): 00:30 at UTC+1 is 23:30 UTC of the day before.
+  // Time kind 2 (offset from UTC, seconds): 00:30 at UTC+1 is 23:30 UTC of the day before.
   std::string b = datagram(ft8_logged());
-  const size_t spec = 4 + 4 + 4 + 4 + 6 + 8 + 4;  // header, id "WSJT-X", day, ms of time off
-  ASSERT_EQ(b[spec], 1);
-  b[spec] = 2;
+  const size_t kind = 4 + 4 + 4 + 4 + 6 + 8 + 4;  // header, id "WSJT-X", day, ms of time off
+  ASSERT_EQ(b[kind], 1);
+  b[kind] = 2;
   const WsjtxTime half_past = wsjtx_time(2027, 1, 4, 0, 30, 0);
-  for (int i = 0; i < 4; ++i) b[spec - 4 + i] = static_cast<char>(half_past.ms >> (24 - 8 * i));
-  for (int i = 0; i < 8; ++i) b[spec - 12 + i] = static_cast<char>(half_past.julian_day >> (56 - 8 * i));
-  b.insert(spec + 1, std::string("\0\0\x0e\x10", 4));  // +3600 s
+  for (int i = 0; i < 4; ++i) b[kind - 4 + i] = static_cast<char>(half_past.ms >> (24 - 8 * i));
+  for (int i = 0; i < 8; ++i) b[kind - 12 + i] = static_cast<char>(half_past.julian_day >> (56 - 8 * i));
+  b.insert(kind + 1, std::string("\0\0\x0e\x10", 4));  // +3600 s
   auto m = decode_wsjtx(b);
   ASSERT_TRUE(m);
   EXPECT_EQ(m->time_off, wsjtx_time(2027, 1, 3, 23, 30, 0));
