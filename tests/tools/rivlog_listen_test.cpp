@@ -68,6 +68,24 @@ TEST(RivlogListen, WritesEachQsoOnceAndEndsOnSigterm) {
   EXPECT_EQ(read_dx_cells(tmp.path(), "FT8", 2)[log[0].slot_no - 1], '-');
 }
 
+// In a station directory without tables the installed ones are copied
+// first, so a received QSO finds its country.
+TEST(RivlogListen, ABareStationGetsTheInstalledTablesFirst) {
+  TempDir bare;
+  ChildProcess p(bare.path(), {kRivlog, "listen", "--log", "ft8", "--udp", "127.0.0.1:0"});
+  ASSERT_TRUE(p.started());
+  const uint16_t port = listening_port(p);
+  ASSERT_NE(port, 0);
+  ASSERT_TRUE(udp_send({"127.0.0.1", port}, exchange::encode_wsjtx(ft8("DL1ABC"))));
+  EXPECT_TRUE(p.out_line(kWaitMs));
+  p.signal(SIGTERM);
+  EXPECT_EQ(p.wait(kWaitMs), 0);
+  EXPECT_TRUE(std::filesystem::exists(bare.path() / kPrefixFileName));
+  const std::optional<QsoRecord> q = LogFile(bare.path(), "FT8").read(1);
+  ASSERT_TRUE(q);
+  EXPECT_GT(q->country_no, 0);
+}
+
 TEST(RivlogListen, RefusesWithoutAUsableLogOrPort) {
   TempDir tmp;
   ProgramRun r = run_program(tmp.path(), "rivlog", "listen --udp 127.0.0.1:0");

@@ -66,6 +66,7 @@ int run_listen(const Args& args) {
   std::shared_ptr<UdpListener> listener = UdpListener::open(udp, &why);
   if (!listener) return kMessages.fail("cannot listen on " + udp + ": " + why);
 
+  copy_missing_defaults(st.dir);  // a bare station gets the installed tables, as import does
   PrefixTablesLoad tables = load_prefix_tables(st.dir);
   for (const std::string& w : tables.warnings) kMessages.warn(cp437::to_utf8(w));
   if (!tables.ok()) return kMessages.fail(cp437::to_utf8(tables.error));
