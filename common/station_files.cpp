@@ -280,6 +280,18 @@ IoError rewrite_record(const fs::path& path, int n, int k, std::string_view expe
   return rewrite_record_locked(lock, path, n, k, expected, bytes, landed, true);
 }
 
+namespace {
+
+// Index (from 0) of the first record of size k in image that holds want,
+// or npos: where a QSO went when another program sorted or compacted.
+size_t find_record(std::string_view image, size_t k, std::string_view want) {
+  for (size_t i = 0; i * k + k <= image.size(); ++i)
+    if (image.substr(i * k, k) == want) return i;
+  return std::string_view::npos;
+}
+
+}  // namespace
+
 IoError rewrite_record_locked(const FileLock& lock, const fs::path& path, int n, int k, std::string_view expected,
                               std::string_view bytes, int* landed, bool sync) {
   *landed = 0;
@@ -297,16 +309,69 @@ IoError rewrite_record_locked(const FileLock& lock, const fs::path& path, int n,
     for (uint64_t first = 0; first < count && at == 0; first += kBlock) {
       const uint64_t want = std::min(kBlock, count - first);
       if (IoError e = read_all(lock.fd(), first * size, static_cast<size_t>(want) * size, block, path)) return e;
-      for (size_t i = 0; i * size + size <= block.size(); ++i)
-        if (std::string_view(block).substr(i * size, size) == expected) {
-          at = static_cast<int>(first + i + 1);
-          break;
-        }
+      const size_t i = find_record(block, size, expected);
+      if (i != std::string_view::npos) at = static_cast<int>(first + i + 1);
     }
   }
   if (at == 0) return std::nullopt;
-  if (IoError e = write_open_file(lock.fd(), path, static_cast<uint64_t>(at - 1) * size, bytes, sync)) return e;
+  // Record at is whole in the file (it was just read): the write never
+  // extends it, so there is no end to cut back on a failure.
+  if (IoError e = write_all(lock.fd(), static_cast<uint64_t>(at - 1) * size, bytes, path)) return e;
+  if (sync && file_system().fsync(lock.fd()) != 0) return describe("Errore nel salvataggio su disco di", path, errno);
   *landed = at;
+  return std::nullopt;
+}
+
+IoError rewrite_records_locked(const FileLock& lock, const fs::path& path, int k, std::vector<RecordRewrite>& items,
+                               bool sync) {
+  for (RecordRewrite& r : items) r.landed = -1;
+  const auto size = static_cast<size_t>(k);
+  struct stat st;
+  if (::fstat(lock.fd(), &st) != 0) return describe("Impossibile leggere la lunghezza di", path, errno);
+  // Under the lock the file changes only through this loop: one read of it,
+  // kept in step with each rewrite.
+  std::string image;
+  if (IoError e = read_all(lock.fd(), 0, static_cast<size_t>(st.st_size), image, path)) return e;
+  const size_t count = image.size() / size;
+
+  // Neighbouring records go out in one write: [run_first, run_first + run
+  // size) of image, with the items written by it.
+  size_t run_first = 0;
+  std::string run;
+  std::vector<RecordRewrite*> in_run;
+  auto flush = [&]() -> IoError {
+    if (run.empty()) return std::nullopt;
+    IoError e = write_all(lock.fd(), static_cast<uint64_t>(run_first) * size, run, path);
+    if (e)
+      for (RecordRewrite* r : in_run) r->landed = -1;
+    run.clear();
+    in_run.clear();
+    return e;
+  };
+  for (RecordRewrite& r : items) {
+    size_t at = std::string_view::npos;
+    if (r.n >= 1 && static_cast<size_t>(r.n) <= count &&
+        std::string_view(image).substr(static_cast<size_t>(r.n - 1) * size, size) == r.expected)
+      at = static_cast<size_t>(r.n - 1);
+    else
+      at = find_record(std::string_view(image).substr(0, count * size), size, r.expected);
+    if (at == std::string_view::npos) {
+      r.landed = 0;
+      continue;
+    }
+    image.replace(at * size, size, r.bytes);
+    if (run.empty() || at != run_first + run.size() / size) {
+      if (IoError e = flush()) return e;
+      run_first = at;
+    }
+    run += r.bytes;
+    in_run.push_back(&r);
+    r.landed = static_cast<int>(at + 1);
+  }
+  if (IoError e = flush()) return e;
+  // A failed flush is told; the records stay written as far as the system
+  // took them.
+  if (sync && file_system().fsync(lock.fd()) != 0) return describe("Errore nel salvataggio su disco di", path, errno);
   return std::nullopt;
 }
 

@@ -226,6 +226,21 @@ class FileLock;
 IoError rewrite_record_locked(const FileLock& lock, const std::filesystem::path& path, int n, int k,
                               std::string_view expected, std::string_view bytes, int* landed, bool sync);
 
+// Many such rewrites under one held lock, for a job that rewrites thousands
+// of records (the confirmations of an online logbook): the same check for
+// each item in order, with one read of the file and one write per run of
+// neighbouring records. landed: the record written (from 1), 0 when no
+// record holds expected, -1 when the failure returned stopped it first (the
+// items written before that failure stand).
+struct RecordRewrite {
+  int n = 0;             // where the caller read it, from 1
+  std::string expected;  // the bytes it read
+  std::string bytes;     // the bytes that replace them
+  int landed = -1;
+};
+IoError rewrite_records_locked(const FileLock& lock, const std::filesystem::path& path, int k,
+                               std::vector<RecordRewrite>& items, bool sync);
+
 // The station directory can be listed and its files opened. A directory
 // the user cannot read is no new, empty station: the programs say so
 // instead of starting one there.

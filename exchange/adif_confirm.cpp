@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cerrno>
 #include <cstdlib>
 #include <optional>
 #include <unordered_map>
@@ -185,34 +184,28 @@ ConfirmCommit commit_confirm(const std::filesystem::path& dir, std::string_view 
     out.error = path.filename().string() + " does not exist";
     return out;
   }
+  // Each only while a record still holds the bytes the plan read: another
+  // program may have corrected the QSO (left alone) or sorted or compacted
+  // the log since (found by its bytes where it now is).
+  std::vector<RecordRewrite> items;
+  items.reserve(plan.updates.size());
+  for (const ConfirmUpdate& u : plan.updates) items.push_back({u.qso, record_bytes(u.before), record_bytes(u.after)});
+  if (IoError e = rewrite_records_locked(*lock, path, kQsoRecordSize, items, true)) out.write_error = *e;
   std::vector<char> raised(kDxFileSize, 0);
-  for (const ConfirmUpdate& u : plan.updates) {
-    // Only while a record still holds the bytes the plan read: another
-    // program may have corrected the QSO (left alone) or sorted or compacted
-    // the log since (found by its bytes where it now is).
-    int landed = 0;
-    if (IoError e = rewrite_record_locked(*lock, path, u.qso, kQsoRecordSize, record_bytes(u.before),
-                                          record_bytes(u.after), &landed, false)) {
-      out.write_error = *e;
-      break;
-    }
-    if (landed == 0) {
-      out.changed.push_back(u.qso);
-      continue;
-    }
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (items[i].landed == 0) out.changed.push_back(items[i].n);
+    if (items[i].landed <= 0) continue;
     ++out.written;
     // A received QSL raises the cell of a QSO that counts to "R": once per
     // cell is enough.
-    if (!qso_counts(u.after)) continue;
-    const size_t cell = static_cast<size_t>(u.after.country_no - 1) * kSlotCount + u.after.slot_no - 1;
+    const QsoRecord& after = plan.updates[i].after;
+    if (!qso_counts(after)) continue;
+    const size_t cell = static_cast<size_t>(after.country_no - 1) * kSlotCount + after.slot_no - 1;
     if (raised[cell]) continue;
     raised[cell] = 1;
-    const DxResult dx = update_dx_status(dir, name, u.after);
+    const DxResult dx = update_dx_status(dir, name, after);
     if (!dx.ok && out.dx_error.empty()) out.dx_error = dx.error;
   }
-  // The records were written without a flush each: one for all of them.
-  if (out.written > 0 && file_system().fsync(lock->fd()) != 0 && out.write_error.empty())
-    out.write_error = io_failure("Errore nel salvataggio su disco di", path, errno);
   if (!out.dx_error.empty()) remove_file(dx_path(dir, name));  // a stale .dx is built anew from the log
   return out;
 }

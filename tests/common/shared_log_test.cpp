@@ -125,6 +125,72 @@ TEST(SharedLog, SortScreenShowsTheLockAndGoesOn) {
   EXPECT_EQ(ts.read_file("PROVA.log"), before);
 }
 
+// Many rewrites under one held lock: each lands where its bytes are now
+// (in place, or moved by another program's sort), a record no longer in the
+// log is not replaced by another, and neighbouring records go out in one
+// write.
+struct CountingWrites : FileSystem {
+  ssize_t pwrite(int fd, const void* buf, size_t n, off_t offset) override {
+    ++writes;
+    return FileSystem::pwrite(fd, buf, n, offset);
+  }
+  int writes = 0;
+};
+
+TEST(SharedLog, ManyRewritesUnderOneLockFollowTheirBytes) {
+  TempDir dir;
+  LogFile log(dir.path(), "PROVA");
+  const std::vector<QsoRecord> read = {qso("A1A"), qso("B2B"), qso("C3C"), qso("D4D"), qso("E5E")};
+  for (const auto& q : read) ASSERT_GT(log.append(q), 0);
+  // Another program meanwhile: E5E and B2B swap places, D4D is corrected.
+  QsoRecord d = read[3];
+  fixed::set(d.notes, "CORRETTO");
+  ASSERT_TRUE(log.write(2, read[4]));
+  ASSERT_TRUE(log.write(5, read[1]));
+  ASSERT_TRUE(log.write(4, d));
+  std::vector<RecordRewrite> items;
+  for (int n : {1, 2, 3, 4}) {
+    QsoRecord after = read[n - 1];
+    after.qsl_rcvd = 'R';
+    items.push_back({n, record_bytes(read[n - 1]), record_bytes(after)});
+  }
+  CountingWrites counting;
+  {
+    ScopedFileSystem guard(&counting);
+    FileLock lock(log_path(dir.path(), "PROVA"), 0);
+    ASSERT_TRUE(lock.held());
+    EXPECT_FALSE(rewrite_records_locked(lock, log_path(dir.path(), "PROVA"), kQsoRecordSize, items, false));
+  }
+  EXPECT_EQ(items[0].landed, 1);
+  EXPECT_EQ(items[1].landed, 5);  // moved by the swap
+  EXPECT_EQ(items[2].landed, 3);
+  EXPECT_EQ(items[3].landed, 0);  // corrected meanwhile: left alone
+  EXPECT_EQ(counting.writes, 3);  // record 1, record 3, record 5: no neighbours
+  const auto now = log.read_range(1, 5);
+  ASSERT_EQ(now.size(), 5u);
+  EXPECT_EQ(calls(now), (std::vector<std::string>{"A1A", "E5E", "C3C", "D4D", "B2B"}));
+  EXPECT_EQ(std::string() + char(now[0].qsl_rcvd) + char(now[1].qsl_rcvd) + char(now[2].qsl_rcvd) +
+                char(now[3].qsl_rcvd) + char(now[4].qsl_rcvd),
+            std::string() + 'R' + char(read[4].qsl_rcvd) + 'R' + char(d.qsl_rcvd) + 'R');
+  EXPECT_EQ(now[3].to_bytes(), d.to_bytes());
+
+  // Neighbours in one write.
+  std::vector<RecordRewrite> run;
+  for (int n : {1, 2, 3}) {
+    QsoRecord after = now[n - 1];
+    fixed::set(after.notes, "RUN");
+    run.push_back({n, record_bytes(now[n - 1]), record_bytes(after)});
+  }
+  CountingWrites once;
+  {
+    ScopedFileSystem guard(&once);
+    FileLock lock(log_path(dir.path(), "PROVA"), 0);
+    EXPECT_FALSE(rewrite_records_locked(lock, log_path(dir.path(), "PROVA"), kQsoRecordSize, run, true));
+  }
+  EXPECT_EQ(once.writes, 1);
+  EXPECT_EQ(fixed::text(log.read(3)->notes), "RUN");
+}
+
 TEST(StaleTemporaries, OnlyThoseOfAGoneProcessAreRemoved) {
   TempDir tmp;
   const std::string gone = std::to_string(dead_pid());
