@@ -4,7 +4,6 @@
 
 #include "common/fixed_text.h"
 #include "common/prefix_table.h"
-#include "logbook/core/correct.h"
 #include "logbook/core/log_ops.h"
 #include "logbook/core/qso_table.h"
 #include "logbook/core/report.h"
@@ -338,14 +337,8 @@ void CountryAwardScreen::show_matrix() {
 
 void CountryAwardScreen::handle(int k) {
   if (award_scroll_key(k, run_.entry_count(), &scroll_pos_)) return;
+  if (help_or_correction_key(st_, k, kHelpTopic, [this] { draw_screen(); })) return;
   switch (k) {
-    case key::kF1:
-      show_help(st_, kHelpTopic, HelpMode::kFullScreen);
-      draw_screen();
-      break;
-    case 'C':
-      if (!correct_qso(st_)) draw_screen();
-      break;
     case 'D': select(AwardKind::kDxcc); break;
     case 'N': select(AwardKind::kNewOne); break;
     case '5': select(AwardKind::kFiveBand); break;

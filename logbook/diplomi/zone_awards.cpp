@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "common/fixed_text.h"
-#include "logbook/core/correct.h"
 #include "logbook/core/log_ops.h"
 #include "logbook/core/qso_table.h"
 #include "logbook/core/report.h"
@@ -292,14 +291,8 @@ void ZoneAwardScreen::show_matrix() {
 
 void ZoneAwardScreen::handle(int k) {
   if (award_scroll_key(k, run_.entry_count(), &scroll_pos_)) return;
+  if (help_or_correction_key(st_, k, kHelpTopic, [this] { draw_screen(); })) return;
   switch (k) {
-    case key::kF1:
-      show_help(st_, kHelpTopic, HelpMode::kFullScreen);
-      draw_screen();
-      break;
-    case 'C':
-      if (!correct_qso(st_)) draw_screen();
-      break;
     case 'W': select(ZoneAwardKind::kWaz); break;
     case '5': select(ZoneAwardKind::kFiveBandWaz); break;
     case 'I': select(ZoneAwardKind::kItu); break;
