@@ -59,6 +59,18 @@ struct MatrixLabel {
   int row, col;
   std::string_view text;
 };
+// The QSL rows of a band matrix, confirmed, awaiting and unsent, from the
+// counts of the five band lists.
+template <class Counts>
+std::vector<BandRow> qsl_rows(const std::array<Counts, 5>& counts) {
+  std::vector<BandRow> rows(3);
+  for (size_t b = 0; b < 5; ++b) {
+    rows[0][b] = counts[b].confirmed;
+    rows[1][b] = counts[b].awaiting;
+    rows[2][b] = counts[b].unsent;
+  }
+  return rows;
+}
 // The five-band matrix below the list: labels in light cyan, title at
 // (19,34) in yellow, the band titles in light green, the numbers in bright
 // white, the left rows from row 20 at columns 3, 8 ... 23 and the right

@@ -260,38 +260,32 @@ void CountryAwardScreen::show_summary() {
   show_award_band_mode(st_, run_.name(), run_.award_mode);
 }
 
-// The rows of the 5BDXCC matrix: worked, valid and deleted countries on the
-// left, the QSL counts on the right.
-std::pair<std::vector<BandRow>, std::vector<BandRow>> matrix_rows(const std::array<BandCounts, 5>& counts) {
-  std::vector<BandRow> left(3), right(3);
+// The left rows of the 5BDXCC matrix: worked, valid and deleted countries.
+std::vector<BandRow> matrix_left_rows(const std::array<BandCounts, 5>& counts) {
+  std::vector<BandRow> rows(3);
   for (size_t b = 0; b < 5; ++b) {
-    const BandCounts& c = counts[b];
-    left[0][b] = c.worked;
-    left[1][b] = c.worked - c.deleted;
-    left[2][b] = c.deleted;
-    right[0][b] = c.confirmed;
-    right[1][b] = c.awaiting;
-    right[2][b] = c.unsent;
+    rows[0][b] = counts[b].worked;
+    rows[1][b] = counts[b].worked - counts[b].deleted;
+    rows[2][b] = counts[b].deleted;
   }
-  return {left, right};
+  return rows;
 }
 
 void CountryAwardScreen::show_matrix() {
-  const auto [left, right] = matrix_rows(run_.band_counts);
   show_band_matrix(st_,
                    {{20, 28, "Collegati"}, {21, 28, "Validi"}, {22, 28, "Deleted"},
                     {20, 45, "Confermati"}, {21, 46, "In attesa"}, {22, 44, "Non inviate"}},
-                   "5BDXCC Modo " + run_.award_mode, left, right);
+                   "5BDXCC Modo " + run_.award_mode, matrix_left_rows(run_.band_counts),
+                   qsl_rows(run_.band_counts));
 }
 
 std::vector<std::string> CountryAwardScreen::summary_lines() const {
   const BandModeLong bm = expand_band_mode(st_.current_band, run_.award_mode);
   if (run_.award_kind == AwardKind::kFiveBand) {
-    const auto [left, right] = matrix_rows(run_.band_counts);
     return band_matrix_lines("5BDXCC Modo " + bm.mode_long,
                              {"  Collegati           Confermati", "  Validi               In attesa",
                               "  Deleted            Non inviate"},
-                             left, right);
+                             matrix_left_rows(run_.band_counts), qsl_rows(run_.band_counts));
   }
   return award_summary_lines(bm, "Paesi collegati     n.", run_.entry_count(), "Paesi confermati    n.",
                              run_.confirmed_count, run_.awaiting_count, run_.unsent_count);

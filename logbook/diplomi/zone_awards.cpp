@@ -212,27 +212,22 @@ void ZoneAwardScreen::show_summary() {
   show_award_band_mode(st_, run_.name(), run_.award_mode);
 }
 
-// The rows of the 5BWAZ matrix: worked and missing CQ zones on the left,
-// the QSL counts on the right.
-std::pair<std::vector<BandRow>, std::vector<BandRow>> matrix_rows(const std::array<ZoneCounts, 5>& counts) {
-  std::vector<BandRow> left(2), right(3);
+// The left rows of the 5BWAZ matrix: worked and missing CQ zones.
+std::vector<BandRow> matrix_left_rows(const std::array<ZoneCounts, 5>& counts) {
+  std::vector<BandRow> rows(2);
   for (size_t b = 0; b < 5; ++b) {
-    const ZoneCounts& c = counts[b];
-    left[0][b] = c.worked;
-    left[1][b] = kCqZones - c.worked;
-    right[0][b] = c.confirmed;
-    right[1][b] = c.awaiting;
-    right[2][b] = c.unsent;
+    rows[0][b] = counts[b].worked;
+    rows[1][b] = kCqZones - counts[b].worked;
   }
-  return {left, right};
+  return rows;
 }
 
 void ZoneAwardScreen::show_matrix() {
-  const auto [left, right] = matrix_rows(run_.band_counts);
   show_band_matrix(st_,
                    {{20, 28, "Collegate"}, {21, 28, "Mancanti"}, {20, 45, "Confermate"}, {21, 46, "In attesa"},
                     {22, 44, "Non inviate"}},
-                   "5BWAZ Modo " + run_.award_mode, left, right);
+                   "5BWAZ Modo " + run_.award_mode, matrix_left_rows(run_.band_counts),
+                   qsl_rows(run_.band_counts));
 }
 
 // The zones still missing, in a window of their own until ESC: one line of
@@ -273,11 +268,10 @@ void ZoneAwardScreen::show_missing() {
 std::vector<std::string> ZoneAwardScreen::summary_lines() const {
   const BandModeLong bm = expand_band_mode(st_.current_band, run_.award_mode);
   if (run_.award_kind == ZoneAwardKind::kFiveBandWaz) {
-    const auto [left, right] = matrix_rows(run_.band_counts);
     return band_matrix_lines("5BWAZ Modo " + bm.mode_long,
                              {"  Collegate           Confermate", "  Mancanti             In attesa",
                               "                     Non inviate"},
-                             left, right);
+                             matrix_left_rows(run_.band_counts), qsl_rows(run_.band_counts));
   }
   return award_summary_lines(bm, "Zone collegate      n.", run_.entry_count(), "Zone confermate     n.",
                              run_.confirmed_count, run_.awaiting_count, run_.unsent_count);
