@@ -7,6 +7,7 @@
 #include "common/cp437.h"
 #include "common/help_file.h"
 #include "common/station_files.h"
+#include "logbook/core/correct.h"
 #include "logbook/core/udp_log.h"
 
 namespace {
@@ -427,6 +428,19 @@ void show_help(AppState& st, int topic, HelpMode mode) {
       at_top = true;
     }
     pos = next;
+  }
+}
+
+bool help_or_correction_key(AppState& st, int k, int help_topic, const std::function<void()>& redraw) {
+  switch (k) {
+    case key::kF1:
+      show_help(st, help_topic, HelpMode::kFullScreen);
+      redraw();
+      return true;
+    case 'C':
+      if (!correct_qso(st)) redraw();
+      return true;
+    default: return false;
   }
 }
 

@@ -111,6 +111,11 @@ void draw_menu_bar(AppState& st, int row, const std::vector<MenuItem>& items);
 // --- Help -----------------------------------------------------------------------
 enum class HelpMode { kFullScreen = 1, kWindow = 2 };
 void show_help(AppState& st, int topic_line, HelpMode mode);
+// F1 and "C" of the list screens: F1 shows help_topic full screen, "C" the
+// correction of a QSO; redraw then draws the screen again (after "C" only
+// when the correction was not left at its first question). False, doing
+// nothing, for any other key.
+bool help_or_correction_key(AppState& st, int k, int help_topic, const std::function<void()>& redraw);
 
 // --- Misc -------------------------------------------------------------------
 // Accepts a log name; on rejection beeps and empties the field's initial text.

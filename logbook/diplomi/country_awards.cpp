@@ -4,12 +4,12 @@
 
 #include "common/fixed_text.h"
 #include "common/prefix_table.h"
-#include "logbook/core/correct.h"
 #include "logbook/core/log_ops.h"
 #include "logbook/core/qso_table.h"
 #include "logbook/core/report.h"
 #include "logbook/core/ui.h"
 #include "logbook/diplomi/award_common.h"
+#include "logbook/diplomi/award_screen.h"
 
 // --- The standing ------------------------------------------------------------
 
@@ -24,10 +24,7 @@ std::string_view award_name(AwardKind kind) {
   return "";
 }
 
-namespace {
-bool deleted(const CountryTable& countries, int c) { return countries.status(c) == 'D'; }
-
-AwardEntry new_entry(int n, const QsoRecord& q, const CountryTable& countries) {
+AwardEntry standing_entry(int n, const QsoRecord& q, const CountryTable& countries) {
   AwardEntry e;
   e.qso = n;
   e.country = q.country_no;
@@ -39,12 +36,15 @@ AwardEntry new_entry(int n, const QsoRecord& q, const CountryTable& countries) {
   return e;
 }
 
+namespace {
+bool deleted(const CountryTable& countries, int c) { return countries.status(c) == 'D'; }
+
 // The QSO takes over the entry when the representative rule says so. The
 // entry then names the QSO's own country: for WAC another country of the
 // same continent may take over, and its row must not show the callsign
 // beside the name of the country it replaced.
 [[gnu::always_inline]] inline void consider(AwardEntry& e, int n, const QsoRecord& q, const CountryTable& countries) {
-  if (takes_over(e.qsl_sent, e.qsl_rcvd, q.qsl_sent, q.qsl_rcvd)) e = new_entry(n, q, countries);
+  if (takes_over(e.qsl_sent, e.qsl_rcvd, q.qsl_sent, q.qsl_rcvd)) e = standing_entry(n, q, countries);
 }
 
 // Position of key's entry, or (the next position, true) after recording it there.
@@ -74,7 +74,7 @@ template <typename Key, typename Index>
            const CountryTable& countries, bool keep_first) {
   auto [at, added] = find_or_add(index, key, list.size());
   if (added)
-    list.push_back(new_entry(n, q, countries));
+    list.push_back(standing_entry(n, q, countries));
   else if (!keep_first)
     consider(list[at], n, q, countries);
 }
@@ -198,59 +198,34 @@ void AwardRun::sort_and_count(const CountryTable& countries) {
 // --- The screen --------------------------------------------------------------
 
 namespace {
-constexpr int kTop = 10, kLeft = 22, kBottom = 16, kRight = 59;
-constexpr int kHelpTopic = 329;
-
-const AwardTable kTable{{1, 7, 16, 21, 25, 29, 40, 44, 49, 70, 73, 80},
-                        14,
-                        "QSOn   DATA   UTC  MHz 2X  NOMINATIVO QSL PREF.        PAESE          STATUS"};
-
 constexpr std::string_view kPrintHeader =
     "  DATA   UTC  MHz   MODO   NOMINATIVO  QSL  PREF.        PAESE            STATUS";
 
-// Column of each number of the 5BDXCC matrix, left and right.
-constexpr int kMatrixLeft[5] = {3, 8, 13, 18, 23};
-constexpr int kMatrixRight[5] = {56, 61, 66, 71, 76};
+const AwardScreenLook kLook{
+    award_list_table("QSOn   DATA   UTC  MHz 2X  NOMINATIVO QSL PREF.        PAESE          STATUS"),
+    kPrintHeader, 329, "prefisso.", 37, " DXCC "};
 
-class CountryAwardScreen {
+class CountryAwardScreen : public AwardListScreen<CountryAwardScreen, AwardRun> {
  public:
-  explicit CountryAwardScreen(AppState& st) : st_(st) {}
-  void run();
+  explicit CountryAwardScreen(AppState& st) : AwardListScreen(st, kLook) {}
 
  private:
-  void draw_screen();
-  void show();
-  void show_page();
+  friend AwardListScreen;
+
+  void draw_first_menu_row();
+  void own_key(int k);
+  AwardRun::Take take(int n, const QsoRecord& q) { return run_.add(n, q, st_.countries); }
+  void finish_run() { run_.finish(st_.countries); }
+  void resort_run() { run_.resort(st_.countries); }
+  bool five_band() const { return run_.award_kind == AwardKind::kFiveBand; }
+  void show_status(int row, const AwardEntry& e);
+  std::string status_text(const AwardEntry& e) const { return deleted(st_.countries, e.country) ? "Delet." : "Valido"; }
   void show_summary();
   void show_matrix();
-  void handle(int k);
-  void select(AwardKind kind);
-  void scan();
-  void resort();
-  void change_band();
-  void labels();
-  void print();
   std::vector<std::string> summary_lines() const;
-
-  AppState& st_;
-  AwardRun run_;
-  int scroll_pos_ = 1;
-  AwardMessage pending_ = AwardMessage::kNone;
-  int unknown_qso_ = 0;
-  bool leave_ = false;
 };
 
-void CountryAwardScreen::run() {
-  if (!open_log(st_)) return;
-  draw_screen();
-  while (!leave_) {
-    st_.device_aborted = false;
-    show();
-    handle(award_key(st_));
-  }
-}
-
-void CountryAwardScreen::draw_screen() {
+void CountryAwardScreen::draw_first_menu_row() {
   ::draw_menu_bar(st_, 24,
                       {{"F1", "Help         "},
                        {"C", "orreggi         "},
@@ -258,199 +233,70 @@ void CountryAwardScreen::draw_screen() {
                        {"5", "BDXCC         "},
                        {"W", "AC         "},
                        {"N", "ewOne "}});
-  ::draw_menu_bar(st_, 25,
-                      {{"R", "iordina       "},
-                       {"F", "requenza        "},
-                       {"E", "tichette    "},
-                       {"S", "tampa                     "},
-                       {"ESC", "i   "}});
-  draw_award_table(st_, kTable);
 }
 
-void CountryAwardScreen::show() {
-  if (pending_ != AwardMessage::kNone || run_.entry_count() == 0) {
-    show_award_message(st_, kTable, pending_, unknown_qso_);
-    pending_ = AwardMessage::kNone;
-    return;
-  }
-  show_page();
-}
-
-void CountryAwardScreen::show_page() {
-  const int count = run_.entry_count();
-  const int first = first_shown_entry(scroll_pos_, count);
-  blank_list_and_summary(st_, kTable);
-  for (int i = 0; i < kTable.data_rows && first + i <= count; ++i) {
-    const int row = kTable.first_row() + i;
-    const AwardEntry& e = run_.award_entries[static_cast<size_t>(first + i - 1)];
-    show_entry_country(st_, row, e);
-    if (deleted(st_.countries, e.country)) {
-      st_.colour = st_.palette.alert_on(kBlue);
-      put(st_, row, 74, "Delet.");
-    } else {
-      put(st_, row, 74, "Valido");
-    }
-  }
-  scroll_pos_ = first + 14;
-  if (run_.award_kind == AwardKind::kFiveBand)
-    show_matrix();
-  else
-    show_summary();
-}
-
-void CountryAwardScreen::show_summary() {
-  auto line = [this](int row, int col, std::string_view label, int value) {
-    put(st_, row, col, label, kLightCyan, kBlue);
-    put(st_, row, col + static_cast<int>(label.size()), right_aligned(value, 3), kBrightWhite, kBlue);
-  };
-  line(19, 3, "Paesi collegati ", run_.entry_count());
-  line(20, 3, "Paesi validi    ", run_.entry_count() - run_.deleted_count);
-  line(21, 3, "Paesi deleted   ", run_.deleted_count);
-  line(19, 59, "Paesi confermati ", run_.confirmed_count);
-  line(20, 59, "In attesa di QSL ", run_.awaiting_count);
-  line(21, 59, "QSL non inviate  ", run_.unsent_count);
-  put_cp437(st_, 19, 35, std::string(run_.name()) + " " + st_.current_band + " MHz", kYellow, kBlue);
-  put(st_, 20, 35, "Modo " + run_.award_mode);
-}
-
-void CountryAwardScreen::show_matrix() {
-  set_colour(st_, kLightCyan, kBlue);
-  put(st_, 20, 28, "Collegati");
-  put(st_, 21, 28, "Validi");
-  put(st_, 22, 28, "Deleted");
-  put(st_, 20, 45, "Confermati");
-  put(st_, 21, 46, "In attesa");
-  put(st_, 22, 44, "Non inviate");
-  put(st_, 19, 34, "5BDXCC Modo " + run_.award_mode, kYellow, kBlue);
-  put(st_, 19, 3, "3.5    7   14   21   28", kLightGreen, kBlue);
-  put(st_, 19, 56, "3.5    7   14   21   28");
-  set_colour(st_, kBrightWhite, kBlue);
-  for (size_t b = 0; b < 5; ++b) {
-    const BandCounts& c = run_.band_counts[b];
-    put(st_, 20, kMatrixLeft[b], right_aligned(c.worked, 3));
-    put(st_, 21, kMatrixLeft[b], right_aligned(c.worked - c.deleted, 3));
-    put(st_, 22, kMatrixLeft[b], right_aligned(c.deleted, 3));
-    put(st_, 20, kMatrixRight[b], right_aligned(c.confirmed, 3));
-    put(st_, 21, kMatrixRight[b], right_aligned(c.awaiting, 3));
-    put(st_, 22, kMatrixRight[b], right_aligned(c.unsent, 3));
-  }
-}
-
-void CountryAwardScreen::handle(int k) {
-  if (award_scroll_key(k, run_.entry_count(), &scroll_pos_)) return;
+void CountryAwardScreen::own_key(int k) {
   switch (k) {
-    case key::kF1:
-      show_help(st_, kHelpTopic, HelpMode::kFullScreen);
-      draw_screen();
-      break;
-    case 'C':
-      if (!correct_qso(st_)) draw_screen();
-      break;
-    case 'D': select(AwardKind::kDxcc); break;
-    case 'N': select(AwardKind::kNewOne); break;
-    case '5': select(AwardKind::kFiveBand); break;
-    case 'W': select(AwardKind::kWac); break;
-    case 'R': resort(); break;
-    case 'F': change_band(); break;
-    case 'E': labels(); break;
-    case 'S': print(); break;
-    case key::kEsc: leave_ = true; break;
+    case 'D': select(AwardKind::kDxcc, 38, " DXCC "); break;
+    case 'N': select(AwardKind::kNewOne, 37, " New One "); break;
+    case '5': select(AwardKind::kFiveBand, 37, " 5BDXCC "); break;
+    case 'W': select(AwardKind::kWac, 38, " WAC "); break;
     default: break;
   }
 }
 
-void CountryAwardScreen::select(AwardKind kind) {
-  open_window(st_, kTop, kLeft, kBottom, kRight);
-  switch (kind) {
-    case AwardKind::kDxcc: put(st_, 10, 38, " DXCC "); break;
-    case AwardKind::kNewOne: put(st_, 10, 37, " New One "); break;
-    case AwardKind::kFiveBand: put(st_, 10, 37, " 5BDXCC "); break;
-    default: put(st_, 10, 38, " WAC "); break;
+void CountryAwardScreen::show_status(int row, const AwardEntry& e) {
+  if (deleted(st_.countries, e.country)) st_.colour = st_.palette.alert_on(kBlue);
+  put(st_, row, 74, status_text(e));
+}
+
+void CountryAwardScreen::show_summary() {
+  show_summary_value(st_, 19, 3, "Paesi collegati ", run_.entry_count());
+  show_summary_value(st_, 20, 3, "Paesi validi    ", run_.entry_count() - run_.deleted_count);
+  show_summary_value(st_, 21, 3, "Paesi deleted   ", run_.deleted_count);
+  show_summary_value(st_, 19, 59, "Paesi confermati ", run_.confirmed_count);
+  show_summary_value(st_, 20, 59, "In attesa di QSL ", run_.awaiting_count);
+  show_summary_value(st_, 21, 59, "QSL non inviate  ", run_.unsent_count);
+  show_award_band_mode(st_, run_.name(), run_.award_mode);
+}
+
+// The left rows of the 5BDXCC matrix: worked, valid and deleted countries.
+std::vector<BandRow> matrix_left_rows(const std::array<BandCounts, 5>& counts) {
+  std::vector<BandRow> rows(3);
+  for (size_t b = 0; b < 5; ++b) {
+    rows[0][b] = counts[b].worked;
+    rows[1][b] = counts[b].worked - counts[b].deleted;
+    rows[2][b] = counts[b].deleted;
   }
-  bool escaped = false;
-  std::string mode = ask_mode(st_, &escaped);
-  if (escaped) return;
-  run_.start(kind, st_.current_band, std::move(mode));
-  scan();
+  return rows;
 }
 
-void CountryAwardScreen::scan() {
-  scroll_pos_ = 1;
-  const ScanEnd end = scan_log(st_, [this](int n, const QsoRecord& q) {
-    if (run_.add(n, q, st_.countries) != AwardRun::Take::kUnknownPrefix) return true;
-    unknown_qso_ = n;
-    return false;
-  });
-  if (end == ScanEnd::kDone)
-    run_.finish(st_.countries);
-  else
-    run_.clear();
-  pending_ = scan_message(end, run_.entry_count(), run_.award_kind == AwardKind::kFiveBand);
-}
-
-void CountryAwardScreen::resort() {
-  if (run_.entry_count() == 0) return;
-  show_resort_box(st_, run_.name(), !run_.sort_by_number, "prefisso.");
-  run_.resort(st_.countries);
-}
-
-void CountryAwardScreen::change_band() {
-  open_window(st_, kTop, kLeft, kBottom, kRight);
-  put(st_, 10, 37, " DXCC ");
-  bool escaped = false;
-  if (ask_band(st_, &escaped)) run_.clear();
-}
-
-void CountryAwardScreen::labels() {
-  pending_ = print_award_labels(st_, run_.award_entries, &run_.awaiting_count, &run_.unsent_count);
-}
-
-void CountryAwardScreen::print() {
-  pending_ = print_award_list(st_, run_.name(), kPrintHeader, run_.award_entries,
-                   [this](const AwardEntry& e, const QsoRecord& q) {
-                     return award_entry_line(st_, e, q, deleted(st_.countries, e.country) ? "Delet." : "Valido");
-                   },
-                   summary_lines());
+void CountryAwardScreen::show_matrix() {
+  show_band_matrix(st_,
+                   {{20, 28, "Collegati"}, {21, 28, "Validi"}, {22, 28, "Deleted"},
+                    {20, 45, "Confermati"}, {21, 46, "In attesa"}, {22, 44, "Non inviate"}},
+                   "5BDXCC Modo " + run_.award_mode, matrix_left_rows(run_.band_counts),
+                   qsl_rows(run_.band_counts));
 }
 
 std::vector<std::string> CountryAwardScreen::summary_lines() const {
   const BandModeLong bm = expand_band_mode(st_.current_band, run_.award_mode);
-  const std::string& mode = bm.mode_long;
-  std::vector<std::string> lines(4);
   if (run_.award_kind == AwardKind::kFiveBand) {
-    const std::string titles = "3.5    7   14   21   28";
-    lines[0] = titles + std::string(10, ' ') + "5BDXCC Modo " + mode;
-    put_at(lines[0], 58, titles);
-    const char* middle[3] = {"  Collegati           Confermati", "  Validi               In attesa",
-                             "  Deleted            Non inviate"};
-    for (int r = 0; r < 3; ++r) {
-      std::string& l = lines[static_cast<size_t>(r) + 1];
-      for (size_t b = 0; b < 5; ++b) {
-        const BandCounts& c = run_.band_counts[b];
-        const int left[3] = {c.worked, c.worked - c.deleted, c.deleted};
-        const int right[3] = {c.confirmed, c.awaiting, c.unsent};
-        put_at(l, 1 + 5 * static_cast<int>(b), right_aligned(left[r], 3));
-        put_at(l, 58 + 5 * static_cast<int>(b), right_aligned(right[r], 3));
-      }
-      put_at(l, 24, middle[r]);
-    }
-    return lines;
+    return band_matrix_lines("5BDXCC Modo " + bm.mode_long,
+                             {"  Collegati           Confermati", "  Validi               In attesa",
+                              "  Deleted            Non inviate"},
+                             matrix_left_rows(run_.band_counts), qsl_rows(run_.band_counts));
   }
-  const std::string band = fixed::rtrim(bm.band_long);
-  lines[0] = band + " MHz";
-  put_at(lines[0], 27, "Paesi collegati     n." + spaced(run_.entry_count()));
-  put_at(lines[0], 70, band + " MHz");
-  lines[1] = "Modo " + mode;
-  put_at(lines[1], 27, "Paesi confermati    n." + spaced(run_.confirmed_count));
-  put_at(lines[1], 70, "Modo " + mode);
-  put_at(lines[2], 27, "In attesa della QSL n." + spaced(run_.awaiting_count));
-  put_at(lines[3], 27, "QSL non richieste   n." + spaced(run_.unsent_count));
-  return lines;
+  return award_summary_lines(bm, "Paesi collegati     n.", run_.entry_count(), "Paesi confermati    n.",
+                             run_.confirmed_count, run_.awaiting_count, run_.unsent_count);
 }
 
 }  // namespace
 
-void country_award_screen(AppState& st) { CountryAwardScreen(st).run(); }
+void country_award_screen(AppState& st) {
+  if (!open_log(st)) return;
+  CountryAwardScreen(st).run();
+}
 
 // --- Shared with the zone-award screen -----------------------------------------
 
@@ -520,7 +366,7 @@ std::string award_entry_line(const AppState& st, const AwardEntry& e, const QsoR
 }
 
 void show_resort_box(AppState& st, std::string_view name, bool to_number, std::string_view other) {
-  open_window(st, kTop, kLeft, kBottom, kRight);
+  open_window(st, kAwardBoxTop, kAwardBoxLeft, kAwardBoxBottom, kAwardBoxRight);
   put(st, 10, 37, " " + std::string(name) + " ");
   put(st, 14, 33, "Attendere prego.");
   put(st, 16, 33, "════════════════");
@@ -548,7 +394,7 @@ AwardMessage scan_message(ScanEnd end, int entry_count, bool five_band) {
 
 AwardMessage print_award_labels(AppState& st, const std::vector<AwardEntry>& entries, int* awaiting, int* unsent) {
   if (entries.empty()) return AwardMessage::kNothingToPrint;
-  open_window(st, kTop, kLeft, kBottom, kRight);
+  open_window(st, kAwardBoxTop, kAwardBoxLeft, kAwardBoxBottom, kAwardBoxRight);
   put(st, 10, 32, " Stampa etichette ");
   const int marked = print_qsl_labels(st, qso_numbers(entries));
   *awaiting += marked;
@@ -561,7 +407,7 @@ AwardMessage print_award_list(AppState& st, std::string_view name, std::string_v
                               const std::function<std::string(const AwardEntry&, const QsoRecord&)>& line,
                               const std::vector<std::string>& summary) {
   if (entries.empty()) return AwardMessage::kNothingToPrint;
-  open_window(st, kTop, kLeft, kBottom, kRight);
+  open_window(st, kAwardBoxTop, kAwardBoxLeft, kAwardBoxBottom, kAwardBoxRight);
   if (choose_output(st, qso_numbers(entries))) return AwardMessage::kNone;
   bool continuous = false;
   if (prepare_printer(st, &continuous)) return AwardMessage::kNone;

@@ -36,6 +36,10 @@ struct AwardEntry {
   int zone = 0;           // the zone awards: the CQ or ITU zone
 };
 
+// The entry of QSO n: its country with the country's primary prefix and
+// continent (blanks for a country not in the table), and its QSL fields.
+AwardEntry standing_entry(int n, const QsoRecord& q, const CountryTable& countries);
+
 // The counts of one band list of 5BDXCC.
 struct BandCounts {
   int worked = 0, deleted = 0, confirmed = 0, awaiting = 0, unsent = 0;

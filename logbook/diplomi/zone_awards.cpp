@@ -3,12 +3,12 @@
 #include <algorithm>
 
 #include "common/fixed_text.h"
-#include "logbook/core/correct.h"
 #include "logbook/core/log_ops.h"
 #include "logbook/core/qso_table.h"
 #include "logbook/core/report.h"
 #include "logbook/core/ui.h"
 #include "logbook/diplomi/award_common.h"
+#include "logbook/diplomi/award_screen.h"
 
 // --- The standing ------------------------------------------------------------
 
@@ -34,15 +34,8 @@ int zone_award_total(ZoneAwardKind kind) {
 
 namespace {
 AwardEntry zone_entry(int n, const QsoRecord& q, int zone, const CountryTable& countries) {
-  AwardEntry e;
-  e.qso = n;
-  e.country = q.country_no;
+  AwardEntry e = standing_entry(n, q, countries);
   e.zone = zone;
-  const CountryEntry* c = countries.find(q.country_no);
-  e.prefix = c ? fixed::raw(c->primary_prefix) : std::string(4, ' ');
-  e.continent = c ? fixed::raw(c->continent) : std::string(2, ' ');
-  e.qsl_sent = q.qsl_sent;
-  e.qsl_rcvd = q.qsl_rcvd;
   return e;
 }
 
@@ -152,64 +145,42 @@ std::vector<int> ZoneRun::missing(size_t band) const {
 // --- The screen --------------------------------------------------------------
 
 namespace {
-constexpr int kTop = 10, kLeft = 22, kBottom = 16, kRight = 59;
-constexpr int kHelpTopic = 780;
-
-const AwardTable kTable{{1, 7, 16, 21, 25, 29, 40, 44, 49, 70, 73, 80},
-                        14,
-                        "QSOn   DATA   UTC  MHz 2X  NOMINATIVO QSL PREF.        PAESE           ZONA"};
-
 constexpr std::string_view kPrintHeader =
     "  DATA   UTC  MHz   MODO   NOMINATIVO  QSL  PREF.        PAESE             ZONA";
 
-constexpr int kMatrixLeft[5] = {3, 8, 13, 18, 23};
-constexpr int kMatrixRight[5] = {56, 61, 66, 71, 76};
+const AwardScreenLook kLook{
+    award_list_table("QSOn   DATA   UTC  MHz 2X  NOMINATIVO QSL PREF.        PAESE           ZONA"), kPrintHeader,
+    780, "zona.", 38, " WAZ "};
 
 // The zone column of a row, 6 characters: "CQ  14", "ITU 73".
 std::string zone_text(ZoneAwardKind kind, int zone) {
   return (kind == ZoneAwardKind::kItu ? "ITU" : "CQ ") + right_aligned(zone, 3);
 }
 
-class ZoneAwardScreen {
+class ZoneAwardScreen : public AwardListScreen<ZoneAwardScreen, ZoneRun> {
  public:
-  ZoneAwardScreen(AppState& st, const ZoneTable& zones) : st_(st), index_(st.prefixes, zones) {}
-  void run();
+  ZoneAwardScreen(AppState& st, const ZoneTable& zones) : AwardListScreen(st, kLook), index_(st.prefixes, zones) {}
 
  private:
-  void draw_screen();
-  void show();
-  void show_page();
+  friend AwardListScreen;
+
+  void draw_first_menu_row();
+  void own_key(int k);
+  AwardRun::Take take(int n, const QsoRecord& q) { return run_.add(n, q, index_, st_.countries); }
+  void finish_run() { run_.finish(); }
+  void resort_run() { run_.resort(); }
+  bool five_band() const { return run_.award_kind == ZoneAwardKind::kFiveBandWaz; }
+  void show_status(int row, const AwardEntry& e) { put(st_, row, 74, status_text(e)); }
+  std::string status_text(const AwardEntry& e) const { return zone_text(run_.award_kind, e.zone); }
   void show_summary();
   void show_matrix();
-  void handle(int k);
-  void select(ZoneAwardKind kind);
-  void scan();
-  void resort();
-  void change_band();
-  void labels();
-  void print();
-  void show_missing();
   std::vector<std::string> summary_lines() const;
+  void show_missing();
 
-  AppState& st_;
   ZoneIndex index_;
-  ZoneRun run_;
-  int scroll_pos_ = 1;
-  AwardMessage pending_ = AwardMessage::kNone;
-  int unknown_qso_ = 0;
-  bool leave_ = false;
 };
 
-void ZoneAwardScreen::run() {
-  draw_screen();
-  while (!leave_) {
-    st_.device_aborted = false;
-    show();
-    handle(award_key(st_));
-  }
-}
-
-void ZoneAwardScreen::draw_screen() {
+void ZoneAwardScreen::draw_first_menu_row() {
   ::draw_menu_bar(st_, 24,
                   {{"F1", "Help         "},
                    {"C", "orreggi         "},
@@ -217,141 +188,46 @@ void ZoneAwardScreen::draw_screen() {
                    {"5", "BWAZ         "},
                    {"I", "TU         "},
                    {"M", "ancanti "}});
-  ::draw_menu_bar(st_, 25,
-                  {{"R", "iordina       "},
-                   {"F", "requenza        "},
-                   {"E", "tichette    "},
-                   {"S", "tampa                     "},
-                   {"ESC", "i   "}});
-  draw_award_table(st_, kTable);
 }
 
-void ZoneAwardScreen::show() {
-  if (pending_ != AwardMessage::kNone || run_.entry_count() == 0) {
-    show_award_message(st_, kTable, pending_, unknown_qso_);
-    pending_ = AwardMessage::kNone;
-    return;
-  }
-  show_page();
-}
-
-void ZoneAwardScreen::show_page() {
-  const int count = run_.entry_count();
-  const int first = first_shown_entry(scroll_pos_, count);
-  blank_list_and_summary(st_, kTable);
-  for (int i = 0; i < kTable.data_rows && first + i <= count; ++i) {
-    const int row = kTable.first_row() + i;
-    const AwardEntry& e = run_.award_entries[static_cast<size_t>(first + i - 1)];
-    show_entry_country(st_, row, e);
-    put(st_, row, 74, zone_text(run_.award_kind, e.zone));
-  }
-  scroll_pos_ = first + 14;
-  if (run_.award_kind == ZoneAwardKind::kFiveBandWaz)
-    show_matrix();
-  else
-    show_summary();
-}
-
-void ZoneAwardScreen::show_summary() {
-  auto line = [this](int row, int col, std::string_view label, int value) {
-    put(st_, row, col, label, kLightCyan, kBlue);
-    put(st_, row, col + static_cast<int>(label.size()), right_aligned(value, 3), kBrightWhite, kBlue);
-  };
-  const int total = zone_award_total(run_.award_kind);
-  line(19, 3, "Zone collegate  ", run_.entry_count());
-  line(20, 3, "Zone mancanti   ", total - run_.entry_count());
-  line(21, 3, "Zone in tutto   ", total);
-  line(19, 59, "Zone confermate  ", run_.confirmed_count);
-  line(20, 59, "In attesa di QSL ", run_.awaiting_count);
-  line(21, 59, "QSL non inviate  ", run_.unsent_count);
-  if (run_.without_zone > 0) line(22, 3, "QSO senza zona  ", run_.without_zone);
-  put_cp437(st_, 19, 35, std::string(run_.name()) + " " + st_.current_band + " MHz", kYellow, kBlue);
-  put(st_, 20, 35, "Modo " + run_.award_mode);
-}
-
-void ZoneAwardScreen::show_matrix() {
-  set_colour(st_, kLightCyan, kBlue);
-  put(st_, 20, 28, "Collegate");
-  put(st_, 21, 28, "Mancanti");
-  put(st_, 20, 45, "Confermate");
-  put(st_, 21, 46, "In attesa");
-  put(st_, 22, 44, "Non inviate");
-  put(st_, 19, 34, "5BWAZ Modo " + run_.award_mode, kYellow, kBlue);
-  put(st_, 19, 3, "3.5    7   14   21   28", kLightGreen, kBlue);
-  put(st_, 19, 56, "3.5    7   14   21   28");
-  set_colour(st_, kBrightWhite, kBlue);
-  for (size_t b = 0; b < 5; ++b) {
-    const ZoneCounts& c = run_.band_counts[b];
-    put(st_, 20, kMatrixLeft[b], right_aligned(c.worked, 3));
-    put(st_, 21, kMatrixLeft[b], right_aligned(kCqZones - c.worked, 3));
-    put(st_, 20, kMatrixRight[b], right_aligned(c.confirmed, 3));
-    put(st_, 21, kMatrixRight[b], right_aligned(c.awaiting, 3));
-    put(st_, 22, kMatrixRight[b], right_aligned(c.unsent, 3));
-  }
-}
-
-void ZoneAwardScreen::handle(int k) {
-  if (award_scroll_key(k, run_.entry_count(), &scroll_pos_)) return;
+void ZoneAwardScreen::own_key(int k) {
   switch (k) {
-    case key::kF1:
-      show_help(st_, kHelpTopic, HelpMode::kFullScreen);
-      draw_screen();
-      break;
-    case 'C':
-      if (!correct_qso(st_)) draw_screen();
-      break;
-    case 'W': select(ZoneAwardKind::kWaz); break;
-    case '5': select(ZoneAwardKind::kFiveBandWaz); break;
-    case 'I': select(ZoneAwardKind::kItu); break;
+    case 'W': select(ZoneAwardKind::kWaz, 38, " WAZ "); break;
+    case '5': select(ZoneAwardKind::kFiveBandWaz, 37, " 5BWAZ "); break;
+    case 'I': select(ZoneAwardKind::kItu, 38, " ITU "); break;
     case 'M': show_missing(); break;
-    case 'R': resort(); break;
-    case 'F': change_band(); break;
-    case 'E': labels(); break;
-    case 'S': print(); break;
-    case key::kEsc: leave_ = true; break;
     default: break;
   }
 }
 
-void ZoneAwardScreen::select(ZoneAwardKind kind) {
-  open_window(st_, kTop, kLeft, kBottom, kRight);
-  switch (kind) {
-    case ZoneAwardKind::kWaz: put(st_, 10, 38, " WAZ "); break;
-    case ZoneAwardKind::kFiveBandWaz: put(st_, 10, 37, " 5BWAZ "); break;
-    default: put(st_, 10, 38, " ITU "); break;
+void ZoneAwardScreen::show_summary() {
+  const int total = zone_award_total(run_.award_kind);
+  show_summary_value(st_, 19, 3, "Zone collegate  ", run_.entry_count());
+  show_summary_value(st_, 20, 3, "Zone mancanti   ", total - run_.entry_count());
+  show_summary_value(st_, 21, 3, "Zone in tutto   ", total);
+  show_summary_value(st_, 19, 59, "Zone confermate  ", run_.confirmed_count);
+  show_summary_value(st_, 20, 59, "In attesa di QSL ", run_.awaiting_count);
+  show_summary_value(st_, 21, 59, "QSL non inviate  ", run_.unsent_count);
+  if (run_.without_zone > 0) show_summary_value(st_, 22, 3, "QSO senza zona  ", run_.without_zone);
+  show_award_band_mode(st_, run_.name(), run_.award_mode);
+}
+
+// The left rows of the 5BWAZ matrix: worked and missing CQ zones.
+std::vector<BandRow> matrix_left_rows(const std::array<ZoneCounts, 5>& counts) {
+  std::vector<BandRow> rows(2);
+  for (size_t b = 0; b < 5; ++b) {
+    rows[0][b] = counts[b].worked;
+    rows[1][b] = kCqZones - counts[b].worked;
   }
-  bool escaped = false;
-  std::string mode = ask_mode(st_, &escaped);
-  if (escaped) return;
-  run_.start(kind, st_.current_band, std::move(mode));
-  scan();
+  return rows;
 }
 
-void ZoneAwardScreen::scan() {
-  scroll_pos_ = 1;
-  const ScanEnd end = scan_log(st_, [this](int n, const QsoRecord& q) {
-    if (run_.add(n, q, index_, st_.countries) != AwardRun::Take::kUnknownPrefix) return true;
-    unknown_qso_ = n;
-    return false;
-  });
-  if (end == ScanEnd::kDone)
-    run_.finish();
-  else
-    run_.clear();
-  pending_ = scan_message(end, run_.entry_count(), run_.award_kind == ZoneAwardKind::kFiveBandWaz);
-}
-
-void ZoneAwardScreen::resort() {
-  if (run_.entry_count() == 0) return;
-  show_resort_box(st_, run_.name(), !run_.sort_by_number, "zona.");
-  run_.resort();
-}
-
-void ZoneAwardScreen::change_band() {
-  open_window(st_, kTop, kLeft, kBottom, kRight);
-  put(st_, 10, 38, " WAZ ");
-  bool escaped = false;
-  if (ask_band(st_, &escaped)) run_.clear();
+void ZoneAwardScreen::show_matrix() {
+  show_band_matrix(st_,
+                   {{20, 28, "Collegate"}, {21, 28, "Mancanti"}, {20, 45, "Confermate"}, {21, 46, "In attesa"},
+                    {22, 44, "Non inviate"}},
+                   "5BWAZ Modo " + run_.award_mode, matrix_left_rows(run_.band_counts),
+                   qsl_rows(run_.band_counts));
 }
 
 // The zones still missing, in a window of their own until ESC: one line of
@@ -389,50 +265,16 @@ void ZoneAwardScreen::show_missing() {
   draw_screen();
 }
 
-void ZoneAwardScreen::labels() {
-  pending_ = print_award_labels(st_, run_.award_entries, &run_.awaiting_count, &run_.unsent_count);
-}
-
-void ZoneAwardScreen::print() {
-  pending_ = print_award_list(st_, run_.name(), kPrintHeader, run_.award_entries,
-                   [this](const AwardEntry& e, const QsoRecord& q) {
-                     return award_entry_line(st_, e, q, zone_text(run_.award_kind, e.zone));
-                   },
-                   summary_lines());
-}
-
 std::vector<std::string> ZoneAwardScreen::summary_lines() const {
   const BandModeLong bm = expand_band_mode(st_.current_band, run_.award_mode);
-  const std::string& mode = bm.mode_long;
-  std::vector<std::string> lines(4);
   if (run_.award_kind == ZoneAwardKind::kFiveBandWaz) {
-    const std::string titles = "3.5    7   14   21   28";
-    lines[0] = titles + std::string(10, ' ') + "5BWAZ Modo " + mode;
-    put_at(lines[0], 58, titles);
-    const char* middle[3] = {"  Collegate           Confermate", "  Mancanti             In attesa",
-                             "                     Non inviate"};
-    for (int r = 0; r < 3; ++r) {
-      std::string& l = lines[static_cast<size_t>(r) + 1];
-      for (size_t b = 0; b < 5; ++b) {
-        const ZoneCounts& c = run_.band_counts[b];
-        const int right[3] = {c.confirmed, c.awaiting, c.unsent};
-        if (r < 2) put_at(l, 1 + 5 * static_cast<int>(b), right_aligned(r == 0 ? c.worked : kCqZones - c.worked, 3));
-        put_at(l, 58 + 5 * static_cast<int>(b), right_aligned(right[r], 3));
-      }
-      put_at(l, 24, middle[r]);
-    }
-    return lines;
+    return band_matrix_lines("5BWAZ Modo " + bm.mode_long,
+                             {"  Collegate           Confermate", "  Mancanti             In attesa",
+                              "                     Non inviate"},
+                             matrix_left_rows(run_.band_counts), qsl_rows(run_.band_counts));
   }
-  const std::string band = fixed::rtrim(bm.band_long);
-  lines[0] = band + " MHz";
-  put_at(lines[0], 27, "Zone collegate      n." + spaced(run_.entry_count()));
-  put_at(lines[0], 70, band + " MHz");
-  lines[1] = "Modo " + mode;
-  put_at(lines[1], 27, "Zone confermate     n." + spaced(run_.confirmed_count));
-  put_at(lines[1], 70, "Modo " + mode);
-  put_at(lines[2], 27, "In attesa della QSL n." + spaced(run_.awaiting_count));
-  put_at(lines[3], 27, "QSL non richieste   n." + spaced(run_.unsent_count));
-  return lines;
+  return award_summary_lines(bm, "Zone collegate      n.", run_.entry_count(), "Zone confermate     n.",
+                             run_.confirmed_count, run_.awaiting_count, run_.unsent_count);
 }
 
 // A station without zone.dat (its own tables, from before the zones): the

@@ -8,7 +8,6 @@
 
 #include "common/fixed_text.h"
 #include "common/log_file.h"
-#include "logbook/core/correct.h"
 #include "logbook/core/log_ops.h"
 #include "logbook/core/qso_table.h"
 #include "logbook/core/report.h"
@@ -112,6 +111,7 @@ void LogReader::show_page() {
 }
 
 bool LogReader::handle(int k) {
+  if (help_or_correction_key(st_, k, kHelpTopic, [this] { draw_screen(); })) return true;
   switch (k) {
     case key::kDown: ++page_start_; break;
     case key::kUp: --page_start_; break;
@@ -119,13 +119,6 @@ bool LogReader::handle(int k) {
     case key::kPgUp: page_start_ -= kPageRows; break;
     case key::kEnd: page_start_ = st_.qso_count; break;
     case key::kHome: page_start_ = 1; break;
-    case key::kF1:
-      show_help(st_, kHelpTopic, HelpMode::kFullScreen);
-      draw_screen();
-      break;
-    case 'C':
-      if (!correct_qso(st_)) draw_screen();
-      break;
     case 'A': qsl_update(); break;
     case 'Q': toggle_qrb(); break;
     case 'L': jump(); break;

@@ -10,7 +10,6 @@
 #include "common/cp437.h"
 #include "common/fixed_text.h"
 #include "common/log_file.h"
-#include "logbook/core/correct.h"
 #include "logbook/core/log_ops.h"
 #include "logbook/core/qso_table.h"
 #include "logbook/core/report.h"
@@ -220,6 +219,7 @@ void SearchScreen::show_summary() {
 }
 
 bool SearchScreen::handle(int k) {
+  if (help_or_correction_key(st_, k, kHelpTopic, [this] { draw_screen(); })) return true;
   switch (k) {
     case key::kDown: ++run_.scroll_pos; break;
     case key::kUp: --run_.scroll_pos; break;
@@ -227,13 +227,6 @@ bool SearchScreen::handle(int k) {
     case key::kPgUp: run_.scroll_pos -= kPageRows; break;
     case key::kEnd: run_.scroll_pos = run_.found_count() + kPageRows; break;
     case key::kHome: run_.scroll_pos = 1; break;
-    case key::kF1:
-      show_help(st_, kHelpTopic, HelpMode::kFullScreen);
-      draw_screen();
-      break;
-    case 'C':
-      if (!correct_qso(st_)) draw_screen();
-      break;
     case 'D':
       if (auto next = ask_date()) scan(std::move(*next));
       break;
