@@ -4,7 +4,6 @@
 
 #include "common/cp437.h"
 #include "common/fixed_text.h"
-#include "logbook/core/correct.h"
 #include "logbook/core/log_ops.h"
 #include "logbook/core/qso_table.h"
 #include "logbook/core/report.h"
@@ -148,6 +147,7 @@ void ContestScreen::show_list() {
 }
 
 bool ContestScreen::handle(int k) {
+  if (help_or_correction_key(st_, k, look_.help_topic, [this] { draw_screen(); })) return true;
   const int count = list().count();
   switch (k) {
     case key::kDown: ++top_; break;
@@ -156,13 +156,6 @@ bool ContestScreen::handle(int k) {
     case key::kPgUp: top_ -= kListRows; break;
     case key::kHome: top_ = 1; break;
     case key::kEnd: top_ = count; break;
-    case key::kF1:
-      show_help(st_, look_.help_topic, HelpMode::kFullScreen);
-      draw_screen();
-      break;
-    case 'C':
-      if (!correct_qso(st_)) draw_screen();
-      break;
     case 'Q': next_column(); break;
     case 'F': {
       open_dialog();

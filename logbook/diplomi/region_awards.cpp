@@ -2,7 +2,6 @@
 
 #include "common/cp437.h"
 #include "common/fixed_text.h"
-#include "logbook/core/correct.h"
 #include "logbook/core/log_ops.h"
 #include "logbook/core/qso_table.h"
 #include "logbook/core/report.h"
@@ -277,6 +276,7 @@ void RegionAwardScreen::show_summary() {
 }
 
 void RegionAwardScreen::handle(int k) {
+  if (help_or_correction_key(st_, k, t_.help_topic, [this] { draw_screen(); })) return;
   switch (k) {
     case key::kDown: ++scroll_pos_; break;
     case key::kUp: --scroll_pos_; break;
@@ -284,13 +284,6 @@ void RegionAwardScreen::handle(int k) {
     case key::kPgUp: scroll_pos_ -= 15; break;
     case key::kEnd: scroll_pos_ = table_.size() + 15; break;
     case key::kHome: scroll_pos_ = 1; break;
-    case key::kF1:
-      show_help(st_, t_.help_topic, HelpMode::kFullScreen);
-      draw_screen();
-      break;
-    case 'C':
-      if (!correct_qso(st_)) draw_screen();
-      break;
     case 'F': change_band(); break;
     case 'E': labels(); break;
     case 'S': print(); break;
