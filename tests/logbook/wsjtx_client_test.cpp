@@ -2,8 +2,8 @@
 // into the log of a headless RIVANTO and one through rivlog listen. The test
 // is the client's UDP server: it answers the first Heartbeat with a
 // Configure message that sets the DX call, opens the "Log QSO" dialog with
-// Alt+Q, and passes every datagram the client sends on to the listener under
-// test, unchanged. Skipped when wsjtx, Xvfb or xdotool is missing.
+// Alt+Q, and passes the datagrams of the logged QSO on to the listener
+// under test, unchanged. Skipped when wsjtx, Xvfb or xdotool is missing.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -23,6 +23,7 @@
 #include "common/fixed_text.h"
 #include "common/log_file.h"
 #include "common/prefix_table.h"
+#include "common/radio_codes.h"
 #include "exchange/adif.h"
 #include "exchange/wsjtx_message.h"
 #include "logbook/core/udp_log.h"
@@ -79,9 +80,9 @@ class ClientServer {
   }
   ~ClientServer() { ::close(fd_); }
 
-  // The type of the next datagram (sent on to forward_port when set), -1
-  // when none came before the deadline.
-  int next(int64_t deadline, uint16_t forward_port = 0) {
+  // The type of the next datagram (kept in last), -1 when none came before
+  // the deadline.
+  int next(int64_t deadline) {
     for (;;) {
       const int64_t left = deadline - now_ms();
       if (left <= 0) return -1;
@@ -95,7 +96,6 @@ class ClientServer {
       have_client_ = true;
       const uint32_t id_len = read_u32(b, 12);
       if (id_len < b.size()) id_ = b.substr(16, id_len);
-      if (forward_port) udp_send({"127.0.0.1", forward_port}, b);
       last = b;
       return static_cast<int>(read_u32(b, 8));
     }
@@ -202,36 +202,55 @@ class WsjtxClient : public ::testing::Test {
     }
   }
 
-  // The operator logs a QSO with call (once per run of the client): the
-  // client's Log QSO dialog accepted,
-  // its datagrams passed on to port until the Logged ADIF has gone.
+  // The operator logs a QSO with call: the client's Log QSO dialog
+  // accepted, its datagrams passed on to port once the Logged ADIF has
+  // come. A loaded machine has seen the client log before its dial
+  // frequency was set (a QSO on 0.0015 MHz, which no log can hold): such an
+  // attempt is not passed on, and the operator logs again once a Status
+  // gives a dial in a band.
   void log_qso(const std::string& call, uint16_t port) {
-    server.configure(call, "JO62");
-    // The client answers the new DX call with a Status; the key waits for it
-    // (up to a few seconds: the Status only says the Configure was taken).
-    const int64_t status_deadline = now_ms() + 10000;
-    for (int type = 0; type != 1 && type != -1;) type = server.next(status_deadline);
     const std::string main = find_window(home.path(), display, "by K1JT", now_ms() + kStepMs);
     ASSERT_FALSE(main.empty()) << "no main window";
-    const int64_t deadline = now_ms() + kStepMs;
-    xdotool(home.path(), display, {"windowfocus", main});
-    xdotool(home.path(), display, {"key", "--window", main, "alt+q"});
-    const std::string dialog = find_window(home.path(), display, "Log QSO", deadline);
-    ASSERT_FALSE(dialog.empty()) << "no Log QSO dialog";
-    // Without a window manager the dialog stays black until it is moved.
-    xdotool(home.path(), display, {"windowmove", dialog, "10", "10"});
-    xdotool(home.path(), display, {"windowfocus", dialog});
-    xdotool(home.path(), display, {"key", "--window", dialog, "Return"});
-    int type;
-    while ((type = server.next(deadline, port)) != 12) ASSERT_NE(type, -1) << "no Logged ADIF from the client";
-    // The band the client logged (its dial: 20 m as configured, though a
-    // loaded machine has seen it start elsewhere).
-    const auto m = exchange::decode_wsjtx(server.last);
-    ASSERT_TRUE(m);
-    const exchange::AdiFile f = exchange::parse_adi(m->adif);
-    ASSERT_EQ(f.records.size(), 1u);
-    logged_band = exchange::band_code_of_adif(f.records[0].get("BAND").value_or(""));
-    ASSERT_FALSE(logged_band.empty()) << m->adif;
+    std::string adif;
+    for (int attempt = 0; attempt < 3 && logged_band.empty(); ++attempt) {
+      server.configure(call, "JO62");
+      // The client answers the new DX call with a Status; the dial it gives
+      // is waited for (up to a few seconds).
+      const int64_t status_deadline = now_ms() + 10000;
+      for (int type = 0; type != -1;) {
+        type = server.next(status_deadline);
+        if (type != 1) continue;
+        const auto st = exchange::decode_wsjtx(server.last);
+        if (st && !band_code_for_hz(static_cast<int64_t>(st->dial_hz)).empty()) break;
+      }
+      const int64_t deadline = now_ms() + kStepMs;
+      xdotool(home.path(), display, {"windowfocus", main});
+      xdotool(home.path(), display, {"key", "--window", main, "alt+q"});
+      const std::string dialog = find_window(home.path(), display, "Log QSO", deadline);
+      ASSERT_FALSE(dialog.empty()) << "no Log QSO dialog";
+      // Without a window manager the dialog stays black until it is moved.
+      xdotool(home.path(), display, {"windowmove", dialog, "10", "10"});
+      xdotool(home.path(), display, {"windowfocus", dialog});
+      xdotool(home.path(), display, {"key", "--window", dialog, "Return"});
+      std::vector<std::string> sent;
+      int type;
+      while ((type = server.next(deadline)) != 12) {
+        ASSERT_NE(type, -1) << "no Logged ADIF from the client";
+        sent.push_back(server.last);
+      }
+      sent.push_back(server.last);
+      // The band the client logged (its dial: 20 m as configured, though a
+      // loaded machine has seen it start elsewhere).
+      const auto m = exchange::decode_wsjtx(server.last);
+      ASSERT_TRUE(m);
+      adif = m->adif;
+      const exchange::AdiFile f = exchange::parse_adi(m->adif);
+      ASSERT_EQ(f.records.size(), 1u);
+      logged_band = exchange::band_code_of_adif(f.records[0].get("BAND").value_or(""));
+      if (logged_band.empty()) continue;
+      for (const std::string& d : sent) udp_send({"127.0.0.1", port}, d);
+    }
+    ASSERT_FALSE(logged_band.empty()) << adif;
   }
 
   // The client's shared memory is named after its rig name: one of its own
