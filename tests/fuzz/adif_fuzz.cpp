@@ -6,19 +6,12 @@
 #include <cstdint>
 #include <string_view>
 
-#include "common/fixed_text.h"
 #include "exchange/adif.h"
 #include "exchange/adif_confirm.h"
+#include "fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const PrefixTable* prefixes = [] {
-    auto* t = new PrefixTable;
-    PrefixEntry e;
-    fixed::set(e.prefix, "I");
-    e.country_no = 1;
-    t->add(e);
-    return t;
-  }();
+  static const PrefixTable* prefixes = &fuzz::one_prefix_table("I", 1);
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   (void)exchange::parse_adx(bytes);
   const exchange::AdiFile file = exchange::parse_adif(bytes);

@@ -12,6 +12,9 @@
 #include <string>
 #include <string_view>
 
+#include "common/fixed_text.h"
+#include "common/prefix_table.h"
+
 namespace fuzz {
 
 // A property that must hold for every input.
@@ -22,6 +25,21 @@ namespace fuzz {
       std::abort();                                                                 \
     }                                                                               \
   } while (0)
+
+// A prefix table of one entry, built at the first call (one harness, one
+// table): enough for a conversion of a QSO to find a country for calls of
+// that prefix.
+inline const PrefixTable& one_prefix_table(const char* prefix, int country_no) {
+  static const PrefixTable* table = [&] {
+    auto* t = new PrefixTable;
+    PrefixEntry e;
+    fixed::set(e.prefix, prefix);
+    e.country_no = country_no;
+    t->add(e);
+    return t;
+  }();
+  return *table;
+}
 
 // A fresh directory under the temporary directory, made once per process
 // and removed at exit.

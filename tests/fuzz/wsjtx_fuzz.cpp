@@ -6,19 +6,11 @@
 #include <cstdint>
 #include <string_view>
 
-#include "common/fixed_text.h"
 #include "exchange/wsjtx_message.h"
 #include "fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const PrefixTable* prefixes = [] {
-    auto* t = new PrefixTable;
-    PrefixEntry e;
-    fixed::set(e.prefix, "DL");
-    e.country_no = 2;
-    t->add(e);
-    return t;
-  }();
+  static const PrefixTable* prefixes = &fuzz::one_prefix_table("DL", 2);
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   const auto m = exchange::decode_wsjtx(bytes);
   if (!m) return 0;
