@@ -72,6 +72,7 @@ class Reader {
     if (!valid_utf8(s)) return fail(), std::string();
     return s;
   }
+  static constexpr int64_t kFarDay = int64_t{1} << 40;
   WsjtxTime date_time() {
     WsjtxTime t;
     const int64_t day = static_cast<int64_t>(u64());
@@ -85,12 +86,18 @@ class Reader {
       fail();
       return t;
     }
-    // To UTC: the offset is local minus UTC.
+    // A day far outside any calendar (Qt's null date is INT64_MIN) is kept as
+    // it came, to be refused as a date later; moving it by the offset could
+    // overflow.
+    t.julian_day = day;
+    t.ms = ms;
+    if (day < -kFarDay || day > kFarDay) return t;
+    // To UTC: the offset is local minus UTC; the offset is at most 2^31 s.
     int64_t total = static_cast<int64_t>(ms) - offset_s * 1000;
-    int64_t d = day;
-    while (total < 0) total += 86'400'000, --d;
-    while (total >= 86'400'000) total -= 86'400'000, ++d;
-    t.julian_day = d;
+    int64_t shift = total / 86'400'000;
+    total %= 86'400'000;
+    if (total < 0) total += 86'400'000, --shift;
+    t.julian_day = day + shift;
     t.ms = static_cast<uint32_t>(total);
     return t;
   }

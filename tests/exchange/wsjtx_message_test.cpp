@@ -75,6 +75,22 @@ TEST(WsjtxMessage, JulianDaysAndUtcOffsets) {
   ASSERT_TRUE(m);
   EXPECT_EQ(m->time_off, wsjtx_time(2027, 1, 3, 23, 30, 0));
   EXPECT_EQ(m->dx_call, "DL1ABC");
+
+  // West of Greenwich the day moves forward: 23:30 at UTC-1 is 00:30 of the next day.
+  const WsjtxTime evening = wsjtx_time(2027, 1, 3, 23, 30, 0);
+  for (int i = 0; i < 4; ++i) b[kind - 4 + i] = static_cast<char>(evening.ms >> (24 - 8 * i));
+  for (int i = 0; i < 8; ++i) b[kind - 12 + i] = static_cast<char>(evening.julian_day >> (56 - 8 * i));
+  b.replace(kind + 1, 4, std::string("\xff\xff\xf1\xf0", 4));  // -3600 s
+  m = decode_wsjtx(b);
+  ASSERT_TRUE(m);
+  EXPECT_EQ(m->time_off, wsjtx_time(2027, 1, 4, 0, 30, 0));
+
+  // Qt's null date (the lowest day) with an offset stays a day no calendar has.
+  for (int i = 0; i < 8; ++i) b[kind - 12 + i] = static_cast<char>(i == 0 ? 0x80 : 0);
+  m = decode_wsjtx(b);
+  ASSERT_TRUE(m);
+  EXPECT_EQ(m->time_off.julian_day, INT64_MIN);
+  EXPECT_FALSE(wsjtx_civil(m->time_off, &y, &mo, &d, &h, &mi, &s));
 }
 
 TEST(WsjtxMessage, TheTwoMessagesOfOneQsoGiveTheSameRecordWithEveryField) {
