@@ -37,7 +37,9 @@ PrinterError SpoolPrinter::write(std::string_view bytes) {
   if (err != 0 && done > 0) {
     // Take back the partial write so a retry does not print it twice.
     off_t end = ::lseek(fd, 0, SEEK_END);
-    if (end >= static_cast<off_t>(done)) (void)::ftruncate(fd, end - static_cast<off_t>(done));
+    // If even that fails the error below is still reported; there is no more to do.
+    if (end >= static_cast<off_t>(done) && ::ftruncate(fd, end - static_cast<off_t>(done)) != 0) {
+    }
   }
   ::close(fd);
   return err == 0 ? PrinterError::kNone : from_errno(err);
