@@ -126,7 +126,34 @@ std::string storage_cause_text(StorageCause cause, int err) {
     case StorageCause::kDeviceError: return "errore del disco";
     case StorageCause::kOther: break;
   }
-  return err ? std::strerror(err) : "errore sconosciuto";
+  // The other causes a station meets, in the programs' Italian; any rarer
+  // one by its number, so no system text in another language reaches a screen.
+  switch (err) {
+    case 0: return "errore sconosciuto";
+    case ENOENT: return "file o direttorio inesistente";
+    case ENOTDIR: return "direttorio inesistente";
+    case EISDIR: return "nome di un direttorio";
+    case EEXIST: return "file esistente";
+    case EBUSY:
+    case ETXTBSY: return "file in uso";
+    case EMFILE:
+    case ENFILE: return "troppi file aperti";
+    case EFBIG: return "file troppo grande";
+    case ENAMETOOLONG: return "nome troppo lungo";
+    case ELOOP: return "troppi collegamenti simbolici";
+    case ENODEV:
+    case ENXIO: return "dispositivo assente";
+    case ESTALE:
+    case ENOTCONN:
+    case EHOSTDOWN:
+    case EHOSTUNREACH:
+    case ETIMEDOUT: return "disco di rete non raggiungibile";
+    case EAGAIN:
+    case EINTR: return "operazione interrotta";
+    case ENOMEM: return "memoria esaurita";
+    case EINVAL: return "operazione non ammessa";
+    default: return "errore di sistema n. " + std::to_string(err);
+  }
 }
 
 std::string_view storage_cause_advice(StorageCause cause) {

@@ -204,6 +204,32 @@ TEST_F(LogFileTest, FullDiskReportsAndLeavesNoHalfRecord) {
   EXPECT_EQ(files, 2);
 }
 
+// Every cause reaches the screens in Italian, the four storage faults with
+// their advice, any other by its text or, rarest, its number.
+TEST(StorageCauseText, EveryCauseIsItalian) {
+  struct Case {
+    int err;
+    StorageCause cause;
+    const char* text;
+  };
+  for (const Case& c : {Case{ENOSPC, StorageCause::kNoRoom, "disco pieno"},
+                        Case{EDQUOT, StorageCause::kNoRoom, "disco pieno"},
+                        Case{EROFS, StorageCause::kReadOnly, "disco protetto in scrittura"},
+                        Case{EPERM, StorageCause::kNoPermission, "accesso negato"},
+                        Case{EIO, StorageCause::kDeviceError, "errore del disco"},
+                        Case{ENOENT, StorageCause::kOther, "file o direttorio inesistente"},
+                        Case{ESTALE, StorageCause::kOther, "disco di rete non raggiungibile"},
+                        Case{EMFILE, StorageCause::kOther, "troppi file aperti"},
+                        Case{EPROTO, StorageCause::kOther, "errore di sistema n. 71"},
+                        Case{0, StorageCause::kOther, "errore sconosciuto"}}) {
+    EXPECT_EQ(storage_cause(c.err), c.cause) << c.err;
+    EXPECT_EQ(storage_cause_text(storage_cause(c.err), c.err), c.text) << c.err;
+    const IoFailure f = io_failure("Impossibile aprire", "/st/PROVA.LOG", c.err);
+    EXPECT_EQ(std::string(f), std::string("Impossibile aprire /st/PROVA.LOG: ") + c.text);
+    EXPECT_EQ(f.file, "PROVA.LOG");
+  }
+}
+
 TEST_F(LogFileTest, DxFileBuiltInOnePassWithMergeRules) {
   LogFile log(dir_, "PROVA");
   const QsoRecord qsos[] = {
