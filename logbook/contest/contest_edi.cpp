@@ -170,6 +170,7 @@ bool write_edi_file(AppState& st, const std::string& name, const exchange::EdiLo
   clear_dialog(st);
   put(st, 12, 26, "Errore nella scrittura del file");
   put(st, 14, 26, name + ".EDI.");
+  put(st, 15, 26, failure_cause(*err, 32));
   wait_for_esc(st);
   return false;
 }

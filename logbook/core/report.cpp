@@ -241,6 +241,7 @@ bool write_export(AppState& st, ExportFormat format, const std::string& name, co
   clear_print_window(st);
   say(st, 12, 26, "Errore nella scrittura del file");
   say(st, 14, 26, name + extension(format) + ".");
+  say(st, 15, 26, failure_cause(*err, 32));
   wait_for_esc(st);
   return false;
 }

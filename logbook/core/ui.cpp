@@ -1,5 +1,6 @@
 #include "logbook/core/ui.h"
 
+#include <cctype>
 #include <fstream>
 #include <iterator>
 #include <vector>
@@ -462,19 +463,35 @@ void restore_screen(AppState& st) { st.screen().load(st.logbook_store); }
 
 // --- Storage faults ------------------------------------------------------------
 
-bool storage_fault_window(AppState& st, const IoFailure& f, std::string_view next_line, bool retry,
-                          std::string_view file) {
-  const ScreenStore before = st.screen().memory();
-  const uint8_t colour = st.colour;
-  const std::string name = shown_name(std::string(f.file.empty() ? file : std::string_view(f.file)));
-  // Without a cause of its own the message is shown as it reads, after its
-  // "what FILE: " part.
+namespace {
+// The cause of f as the file layer tells it, without its "what FILE: " part.
+std::string bare_cause(const IoFailure& f) {
   std::string cause = f.storage_fault() ? storage_cause_text(f.cause) : std::string(f);
   if (!f.storage_fault()) {
     const size_t sep = cause.rfind(": ");
     if (sep != std::string::npos) cause = cause.substr(sep + 2);
   }
-  cause = cp437::from_utf8("Causa: " + cause + ".");
+  return cause.empty() ? "errore sconosciuto" : cause;
+}
+}  // namespace
+
+std::string failure_cause(const IoFailure& f, size_t width) {
+  std::string cause = bare_cause(f) + ".";
+  cause[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(cause[0])));
+  // Cut at a character, not inside one.
+  size_t chars = 0;
+  for (size_t i = 0; i < cause.size(); ++i) {
+    if ((static_cast<unsigned char>(cause[i]) & 0xc0) != 0x80 && chars++ == width) return cause.substr(0, i);
+  }
+  return cause;
+}
+
+bool storage_fault_window(AppState& st, const IoFailure& f, std::string_view next_line, bool retry,
+                          std::string_view file) {
+  const ScreenStore before = st.screen().memory();
+  const uint8_t colour = st.colour;
+  const std::string name = shown_name(std::string(f.file.empty() ? file : std::string_view(f.file)));
+  std::string cause = cp437::from_utf8("Causa: " + bare_cause(f) + ".");
   if (cause.size() > 58) cause.resize(58);
   beep(st);
   open_window(st, 13, 8, 20, 73);

@@ -134,6 +134,10 @@ struct IoFailure;
 bool storage_fault_window(AppState& st, const IoFailure& f, std::string_view next_line, bool retry,
                           std::string_view file = {});
 
+// The cause of f in Italian, without its "what FILE: " part, as one
+// sentence of at most width characters: "Disco pieno.", "Nome di un direttorio.".
+std::string failure_cause(const IoFailure& f, size_t width);
+
 // The window of a record rewrite that found its record gone (another
 // program changed or deleted it): what line names, then that nothing was
 // written; waits for ESC and gives the screen back.

@@ -197,6 +197,7 @@ TEST_F(ReportOutputTest, AFailedWriteIsReported) {
   keys().then([&] {
     EXPECT_EQ(ts.text(12, 26, 31), "Errore nella scrittura del file");
     EXPECT_EQ(ts.text(14, 26, 13), "CARTELLA.TXT.");
+    EXPECT_EQ(ts.text(15, 26, 22), "Nome di un direttorio.");
   });
   keys().press(key::kEsc);
   EXPECT_TRUE(choose_output(st, sel));
