@@ -31,6 +31,23 @@ void check(bool ok, const std::string& what) {
   _exit(1);
 }
 
+// Runs body in a child process and fails the test on a failed check there;
+// a child that ends with kCannotSetUp skips the test with why_skipped.
+template <class Body>
+void in_child(const char* why_skipped, Body body) {
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    body();
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == kCannotSetUp) GTEST_SKIP() << why_skipped;
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "see the child's message above";
+}
+
 std::string bytes_of(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), {}};
@@ -97,21 +114,13 @@ void run_on_full_tmpfs(const fs::path& dir) {
 TEST(RealFullDisk, RefusedWritesLoseNothingTheRetryWritesOnceAndReadOnlyIsTold) {
   if (geteuid() != 0) GTEST_SKIP() << "mounting a small tmpfs needs root";
   TempDir tmp;
-  const pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
+  in_child("no private mount namespace with a tmpfs here", [&] {
     if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
         mount("tmpfs", tmp.path().c_str(), "tmpfs", 0, "size=64k") != 0)
       _exit(kCannotSetUp);
     run_on_full_tmpfs(tmp.path());
     umount(tmp.path().c_str());
-    _exit(0);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
-  ASSERT_TRUE(WIFEXITED(status));
-  if (WEXITSTATUS(status) == kCannotSetUp) GTEST_SKIP() << "no private mount namespace with a tmpfs here";
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "see the child's message above";
+  });
 }
 
 }  // namespace
@@ -124,20 +133,12 @@ TEST(RealUnreadableStation, IsReportedAsNoPermission) {
   if (geteuid() != 0) GTEST_SKIP() << "changing to another user needs root";
   TempDir tmp;
   fs::permissions(tmp.path(), fs::perms::owner_all | fs::perms::others_exec);  // 0701: no listing
-  const pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
+  in_child("cannot change to the unprivileged user here", [&] {
     if (setgid(65534) != 0 || setuid(65534) != 0) _exit(kCannotSetUp);
     const IoError e = check_station_readable(tmp.path());
     check(e && e->cause == StorageCause::kNoPermission, e ? "wrong cause: " + *e : "readable");
     check(!check_station_readable("/"), "/ is not readable");
-    _exit(0);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
-  ASSERT_TRUE(WIFEXITED(status));
-  if (WEXITSTATUS(status) == kCannotSetUp) GTEST_SKIP() << "cannot change to the unprivileged user here";
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "see the child's message above";
+  });
 }
 
 }  // namespace
